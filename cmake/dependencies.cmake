@@ -1,0 +1,22 @@
+# Dependencies prepared by scripts/setup: zlib and Boost from Debian's packages,
+# OpenSSL libcrypto cross-built from Debian's source package, GoogleTest from
+# the sources the googletest package installs.
+
+set(ZLIB_USE_STATIC_LIBS ON)
+find_package(ZLIB REQUIRED)
+
+set(OMBREL_OPENSSL ${OMBREL_DEPS}/openssl)
+if(NOT EXISTS ${OMBREL_OPENSSL}/lib/libcrypto.a)
+  message(FATAL_ERROR "OpenSSL not found in ${OMBREL_OPENSSL}: run scripts/setup")
+endif()
+add_library(ombrel_crypto STATIC IMPORTED)
+set_target_properties(ombrel_crypto PROPERTIES
+  IMPORTED_LOCATION ${OMBREL_OPENSSL}/lib/libcrypto.a
+  INTERFACE_INCLUDE_DIRECTORIES ${OMBREL_OPENSSL}/include
+  INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;gdi32")
+
+# Boost is header-only here: a folder that holds only a link to the host's boost headers.
+add_library(ombrel_boost INTERFACE)
+target_include_directories(ombrel_boost SYSTEM INTERFACE ${OMBREL_DEPS}/boost-include)
+
+set(OMBREL_GSOAP ${OMBREL_DEPS}/gsoap)
