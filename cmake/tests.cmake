@@ -100,3 +100,9 @@ foreach(dir IN LISTS bench_dirs)
     endif()
   endif()
 endforeach()
+
+# The shipped program itself: format, imports and resources.
+if(TARGET ombrel)
+  add_test(NAME ombrel_exe_is_pe32_with_system_imports
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
+endif()
