@@ -1,0 +1,102 @@
+#include "std/win32/ztprocargs.h"
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "std/base/fatal.h"
+
+ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv;
+ZTSTD::WideBuffer ZTSTD::g_bufProcessArgChars;
+
+namespace
+{
+    struct ProcessArgs
+    {
+        int nArgc = 0;
+        wchar_t** ppwArgv = nullptr;
+        std::vector<std::string> vecAnsi;
+        std::vector<char*> vecAnsiPtrs;
+        std::map<std::wstring, std::wstring> mapEnv;
+    };
+
+    // Set once on the main thread during start-up, read afterwards.
+    std::unique_ptr<ProcessArgs> g_pProcessArgs;
+
+    std::string ToAnsi(const wchar_t* szw)
+    {
+        if (!szw || !*szw)
+            return std::string();
+        const int nLen = static_cast<int>(wcslen(szw));
+        const int nBytes = WideCharToMultiByte(CP_ACP, 0, szw, nLen, nullptr, 0, nullptr, nullptr);
+        if (nBytes <= 0)
+            return std::string();
+        std::string str(static_cast<size_t>(nBytes), '\0');
+        WideCharToMultiByte(CP_ACP, 0, szw, nLen, str.data(), nBytes, nullptr, nullptr);
+        return str;
+    }
+
+    struct EnvBlockFree
+    {
+        void operator()(wchar_t* p) const noexcept { FreeEnvironmentStringsW(p); }
+    };
+}
+
+void ZTSTD::ParseEnvironmentBlock(const wchar_t* pBlock, std::map<std::wstring, std::wstring>& mapResult)
+{
+    mapResult.clear();
+    if (!pBlock)
+        return;
+    for (const wchar_t* p = pBlock; *p; p += wcslen(p) + 1)
+    {
+        const std::wstring wstrEntry(p);
+        const size_t nEq = wstrEntry.find(L'=');
+        if (nEq == std::wstring::npos)
+            mapResult[wstrEntry].clear();
+        else
+            mapResult[wstrEntry.substr(0, nEq)] = wstrEntry.substr(nEq + 1);
+    }
+}
+
+void ZTSTD_SetProcessArgs(int argc, wchar_t** argv)
+{
+    if (g_pProcessArgs)
+        ZTSTD_FatalStop();
+
+    auto pArgs = std::make_unique<ProcessArgs>();
+    pArgs->nArgc = argc;
+    pArgs->ppwArgv = argv;
+    const int nArgs = (argv && argc > 0) ? argc : 0;
+    pArgs->vecAnsi.reserve(static_cast<size_t>(nArgs));
+    for (int i = 0; i < nArgs; ++i)
+        pArgs->vecAnsi.push_back(ToAnsi(argv[i]));
+    for (std::string& str : pArgs->vecAnsi)
+        pArgs->vecAnsiPtrs.push_back(str.data());
+    pArgs->vecAnsiPtrs.push_back(nullptr);
+
+    std::unique_ptr<wchar_t, EnvBlockFree> pEnv(GetEnvironmentStringsW());
+    ZTSTD::ParseEnvironmentBlock(pEnv.get(), pArgs->mapEnv);
+
+    g_pProcessArgs = std::move(pArgs);
+}
+
+bool ZTSTD_GetProcessArgs(int& argc, wchar_t**& argvW, char**& argvA)
+{
+    if (!g_pProcessArgs)
+        return false;
+    argc = g_pProcessArgs->nArgc;
+    argvW = g_pProcessArgs->ppwArgv;
+    argvA = g_pProcessArgs->vecAnsiPtrs.data();
+    return true;
+}
+
+const wchar_t* ZTSTD_GetEnvSnapshotValue(const wchar_t* szwName)
+{
+    if (!szwName || !g_pProcessArgs)
+        return nullptr;
+    const auto it = g_pProcessArgs->mapEnv.find(szwName);
+    return it == g_pProcessArgs->mapEnv.end() ? nullptr : it->second.c_str();
+}
