@@ -1,0 +1,15 @@
+#pragma once
+
+// Report severities.
+enum
+{
+    ZTSTD_RPT_INFO = 1,
+    ZTSTD_RPT_WARNING = 2,
+    ZTSTD_RPT_ERROR = 3,
+    ZTSTD_RPT_ERROR2 = 4,
+};
+
+// Reports one event of the process (text, event id, component, source file
+// and line, severity). True when a reporter took it.
+bool ZTSTD_Report(const wchar_t* szwText, int nId, const wchar_t* szwComponent, const char* szFile,
+                  int nLine, int nSeverity);
