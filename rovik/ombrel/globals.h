@@ -1,0 +1,26 @@
+// The program's process-wide state. Everything runs on the main thread, so
+// nothing here is guarded. Defined in main.cpp, constructed before any
+// framework global.
+#pragma once
+
+#include <windows.h>
+
+#include "afxlite/afxstr.h"
+
+// The value of the GUIID option; the withdrawal check reads it.
+extern CStringW g_strRequestId;
+
+// The restart prompt's texts; empty keeps the dialog template's text.
+extern CStringW g_strRestartQuestion;
+extern CStringW g_strRestartQuestionStatic;
+extern CStringW g_strRestartCaption;
+extern CStringW g_strRestartBtnRestart;
+extern CStringW g_strRestartBtnPostpone;
+extern CStringW g_strRestartTimeLeft;
+
+// Icon resource 129, loaded once; all three dialogs show it.
+extern HICON g_hProgramIcon;
+
+// The user's answer as the dialogs store it; the exit code when the
+// application says so.
+extern int g_nStoredAnswer;

@@ -1,0 +1,138 @@
+#include "rovik/ombrel/ombrelapp.h"
+
+#include <string>
+
+#include "afxlite/afxinit.h"
+#include "std/io/ztpath.h"
+#include "rovik/ombrel/blockingdlg.h"
+#include "rovik/ombrel/cmdlineopt.h"
+#include "rovik/ombrel/globals.h"
+#include "rovik/ombrel/messagedlg.h"
+#include "rovik/ombrel/regstring.h"
+#include "rovik/ombrel/request.h"
+#include "rovik/ombrel/resource.h"
+#include "rovik/ombrel/restartprompt.h"
+#include "rovik/ombrel/restartrequest.h"
+#include "std/base/cpointer.h"
+#include "std/err/errapi.h"
+#include "std/err/errcatch.h"
+#include "std/hstd/zttracesettings.h"
+#include "std/io/zttmppath.h"
+#include "std/memory/ztguardbuf.h"
+#include "std/rpt/ztreport.h"
+#include "std/thr/ztcmdline.h"
+#include "std/time/ztdbgtime.h"
+#include "std/trc/traceinfo.h"
+#include "std/win32/ztprocargs.h"
+
+namespace {
+
+// The arguments go into the framework's process-argument buffers, which
+// live as long as the process: the framework keeps pointing into them.
+void SetupProcessArgs()
+{
+    const wchar_t* szwCmdLine = ::GetCommandLineW();
+    int nArgs = 0;
+    int nChars = 0;
+    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
+    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs))
+        || !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+        return;  // without arguments the framework's start-up stops the process itself
+    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
+                           &nChars);
+    // The splitter counts the terminating null entry.
+    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
+}
+
+// The mode is read the way the agent has always relied on: four bytes, type
+// and result unchecked, so a missing or longer value is mode 0.
+DWORD ReadRequestMode(const CRegKey& key)
+{
+    DWORD dwMode = 0;
+    DWORD cbMode = sizeof(dwMode);
+    if (key.QueryValue(ZTRVK_MSG_MODE, nullptr, &dwMode, &cbMode) != ERROR_SUCCESS)
+        dwMode = 0;  // a value that did not fit may have left partial bytes
+    return dwMode;
+}
+
+std::wstring DescribeError(ZTERR::Error* pError)
+{
+    const wchar_t* szwMessage = pError ? pError->GetMsg() : nullptr;
+    return std::wstring(L"#") + std::to_wstring(pError ? pError->GetId() : 0) + L" " + (szwMessage ? szwMessage : L"");
+}
+
+}  // namespace
+
+BOOL COmbrelApp::InitInstance()
+{
+    AfxEnableControlContainer();
+    SetupProcessArgs();
+    StartFramework();
+    StartTraceFile();
+
+    ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ombrel", "COmbrelApp::InitInstance", 4);
+
+    // The rich-edit class must exist before any dialog is made; a dialog that
+    // cannot be created then ends the run like one the user closed.
+    AfxInitRichEdit();
+    g_hProgramIcon = ::LoadIconW(m_hInstance, MAKEINTRESOURCEW(IDR_MAINFRAME));
+
+    CStringW strRequestId;
+    if (!GetCommandLineOption(::GetCommandLineW(), L"GUIID", strRequestId)) return FALSE;
+    g_strRequestId = strRequestId;
+
+    CRegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, GetRequestKeyPath(g_strRequestId), KEY_READ) != ERROR_SUCCESS) return FALSE;
+    RunRequest(key);
+    key.Close();
+    return FALSE;
+}
+
+void COmbrelApp::StartTraceFile()
+{
+    std::wstring wstrTraceFile;
+    int nLevel = 0;
+    ZTSTD_GetTraceInfo(wstrTraceFile, nLevel);
+    if (nLevel == 0) return;
+    // The trace goes to the temporary root itself, not to a per-user folder.
+    ZTSTD::CPointer<ZTSTD::ZTSTDTMP::TmpData> pTmpData = ZTSTD::ZTSTDTMP::GetTmpData();
+    ZTSTD_PathAppend(pTmpData->m_wstrSysRoot, L"$ombrel.log", wstrTraceFile);
+    if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer()) pTracer->StartTraceFile(nLevel, wstrTraceFile.c_str());
+}
+
+void COmbrelApp::RunRequest(const CRegKey& key)
+{
+    switch (ReadRequestMode(key)) {
+    case ZTRVK_MODE_MESSAGE: {
+        const CStringW strCaption = ReadRegString(key, ZTRVK_MSG_CAPTION);
+        const CStringW strText = ReadRegString(key, ZTRVK_MSG_TEXT);
+        RunMessageDialog(*this, strCaption, strText);
+        break;
+    }
+    case ZTRVK_MODE_RESTART: {
+        RestartRequest request;
+        if (!ReadRestartRequest(key, request)) return;
+        m_bUseStoredAnswer = true;
+        ShowRestartPrompt(request.bAsk, request.nAskPeriod, request.bForce, request.nForceTime,
+                          request.bImmediately, request.llStartTime);
+        break;
+    }
+    case ZTRVK_MODE_BLOCKING:
+        RunBlockingProcessesRequest();
+        break;
+    default:
+        break;  // an unknown mode ends the run with exit code 0
+    }
+}
+
+void COmbrelApp::RunBlockingProcessesRequest()
+{
+    try {
+        RunBlockingProcessesDialog(*this, m_bUseStoredAnswer);
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
+        ZTERR_TraceCaughtError(5, pError, L"ombrel", __FILE__, __LINE__, "COmbrelApp::InitInstance");
+        const std::wstring wstrText = L"Could not display blocking processes info. " + DescribeError(pError);
+        ZTSTD_Report(wstrText.c_str(), -1, L"ombrel", __FILE__, __LINE__, ZTSTD_RPT_WARNING);
+    }
+}

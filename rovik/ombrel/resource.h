@@ -1,0 +1,4 @@
+// Resource ids of the program (read by the resource compiler too).
+#pragma once
+
+#define IDR_MAINFRAME 129
