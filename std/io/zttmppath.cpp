@@ -26,6 +26,16 @@ namespace
         ZTCV_LazyInit_ZTTMP& operator=(const ZTCV_LazyInit_ZTTMP&) = delete;
     };
 
+    ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1()
+    {
+        ZTSTD::CPointer<ZTSTD::CriticalSection> p;
+        ZTSTD_GetGlobalCS1(&p);
+        return p;
+    }
+    // Touched before the holders below are set up, so that at process exit
+    // the global section is still there when a remaining holder is destroyed.
+    [[maybe_unused]] const bool g_bGlobalCS1AtStart = static_cast<bool>(GlobalCS1());
+
     // Guarded by the first global critical section.
     ZTSTD::CPointer<TmpData> g_pTmpData;
 
@@ -45,13 +55,6 @@ namespace
     // Built while the program's static objects are constructed, so the lock
     // exists before any thread can ask for it.
     [[maybe_unused]] ZTSTD::CriticalSection* const g_pModuleLockAtStart = ModuleLock();
-
-    ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1()
-    {
-        ZTSTD::CPointer<ZTSTD::CriticalSection> p;
-        ZTSTD_GetGlobalCS1(&p);
-        return p;
-    }
 
     void CheckFolderExists(const std::wstring& wstrPath)
     {

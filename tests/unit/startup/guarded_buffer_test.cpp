@@ -70,7 +70,7 @@ TEST(GuardedBuffer, AllocateReplacesAndIndexIsChecked)
 TEST(GuardedBufferDeathTest, WritingPastTheEndStopsTheProcessOnFree)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             ZTSTD::WideBuffer buf;
             buf.Allocate(4);
@@ -78,5 +78,5 @@ TEST(GuardedBufferDeathTest, WritingPastTheEndStopsTheProcessOnFree)
                 buf.Get()[i] = L'x';
             buf.Free();
         },
-        "");
+        testing::ExitedWithCode(1), "");
 }

@@ -55,11 +55,11 @@ TEST(FrameworkInit, OnlyTheLastDeinitializeTakesModulesDown)
 TEST(FrameworkInitDeathTest, TemporaryFolderAfterShutdownStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             ZTSTD_Initialize();
             ZTSTD_Deinitialize();
             ZTSTD::ZTSTDTMP::GetTmpData();
         },
-        "");
+        testing::ExitedWithCode(1), "");
 }
