@@ -7,6 +7,7 @@
 #include "tests/driver/request.h"
 #include "tests/driver/value_spec.h"
 #include "tests/driver/window_probe.h"
+#include "ombrel_run.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +252,15 @@ TEST(DriverWindow, HiddenWindowsAndEndedChildrenShowNothing) {
     ULONGLONG start = GetTickCount64();
     EXPECT_EQ(nullptr, WaitForWindow(quick, {.timeoutMs = 10000}));
     EXPECT_LT(GetTickCount64() - start, 5000u) << "an ended child is not waited for";
+}
+
+// The black-box tests' harness, on the stand-in: it sees the list dialog as
+// the blocking-applications dialog and answers Retry.
+TEST(DriverHarness, AnswersTheDialogItSees) {
+    test::Outcome shown = test::RunAndAnswer(L"dialog", ProbePath());
+    EXPECT_EQ(test::Shown::Blocking, shown.shown);
+    EXPECT_EQ(std::optional<DWORD>(4), shown.exitCode);
+    test::Outcome quiet = test::RunAndAnswer(L"exit 0", ProbePath());
+    EXPECT_EQ(test::Shown::Nothing, quiet.shown);
+    EXPECT_EQ(std::optional<DWORD>(0), quiet.exitCode);
 }
