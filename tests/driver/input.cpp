@@ -47,8 +47,16 @@ HWND FocusedOf(HWND dialog) {
     return dialog;
 }
 
-void MouseClickAt(HWND window, POINT screen) {
-    SetForegroundWindow(window);
+// A real click lands on whatever window is at the point: make sure it is
+// the intended one, since another test's dialog may sit on the same spot.
+void MouseClickAt(HWND window, HWND target, POINT screen) {
+    for (int attempt = 0;; ++attempt) {
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        SetForegroundWindow(window);
+        if (WindowFromPoint(screen) == target) break;
+        if (attempt == 20) ThrowUsage("another window covers the point to click");
+        Sleep(25);
+    }
     int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     if (width <= 1 || height <= 1) ThrowUsage("no screen for mouse input");
@@ -105,7 +113,7 @@ void PressButton(HWND dialog, int id, PressWay way) {
             PostKey(button, VK_RETURN);
             return;
         case PressWay::MouseInput:
-            MouseClickAt(dialog, Centre(button));
+            MouseClickAt(dialog, button, Centre(button));
             return;
     }
 }
@@ -123,7 +131,7 @@ void ClickCloseBox(HWND dialog) {
     int button = GetSystemMetrics(SM_CXSIZE);
     int caption = GetSystemMetrics(SM_CYCAPTION);
     POINT p{rect.right - frame - button / 2 - 1, rect.top + frame + caption / 2};
-    MouseClickAt(dialog, p);
+    MouseClickAt(dialog, dialog, p);
 }
 
 }  // namespace agentdrv
