@@ -50,7 +50,7 @@ const char kHelp[] =
     "                          {id} is replaced by the request id\n"
     "  --exe PATH              program to start (default: ombrel.exe beside agentdrv.exe)\n"
     "  --env NAME=VALUE        set a variable in the child's environment (empty value removes it)\n"
-    "  --timeout MS            wait at most MS for the exit, then kill it (default 180000)\n"
+    "  --timeout MS            wait at most MS for the exit, then kill it (default 180000; 0: no limit)\n"
     "\n"
     "driving the window (run):\n"
     "  --withdraw-after MS     delete the request key MS milliseconds after the start\n"
@@ -187,8 +187,12 @@ DWORD Run(const Options& o) {
     ChildProcess child(o.exe.empty() ? OmbrelPath() : o.exe, start);
     Say(0, "started pid " + std::to_string(child.Pid()) + ": " + Narrow(child.CommandLine()));
 
+    // Every step is polled, so a withdrawal falls due on time while the
+    // driver waits to press.
     bool wantWindow = o.dump || !o.press.empty();
     bool withdrawn = false;
+    HWND window = nullptr;
+    DWORD actAtMs = 0;
     for (;;) {
         if (std::optional<DWORD> code = child.Wait(0)) {
             std::printf("exit code: %lu (0x%08lX) after %lu ms\n", static_cast<unsigned long>(*code),
@@ -201,25 +205,31 @@ DWORD Run(const Options& o) {
             withdrawn = true;
             Say(now, "request withdrawn");
         }
-        if (wantWindow) {
+        if (wantWindow && !window) {
             std::vector<HWND> windows = TopLevelWindows(child.Pid(), true);
             if (!windows.empty()) {
+                window = windows.front();
+                // The dialog's first idle is its first show; pressing earlier could be undone by it.
                 WaitForInputIdle(child.Handle(), 5000);
-                Sleep(250 + o.pressAfterMs);
-                HWND window = windows.front();
+                actAtMs = child.ElapsedMs() + 250 + o.pressAfterMs;
                 Say(child.ElapsedMs(), "window \"" + Narrow(WindowText(window)) + "\" shown");
                 if (o.dump) Dump(window);
-                if (!o.press.empty()) {
-                    Press(window, o);
-                    Say(child.ElapsedMs(), "pressed " + Narrow(o.press) + " (" + PressWayName(o.pressWay) + ")");
-                }
-                wantWindow = false;
+                if (o.press.empty()) wantWindow = false;
             } else if (now >= o.windowTimeoutMs) {
                 Say(now, "no window within " + std::to_string(o.windowTimeoutMs) + " ms");
                 wantWindow = false;
             }
         }
-        if (now >= o.timeoutMs) {
+        if (wantWindow && window && now >= actAtMs) {
+            if (IsWindow(window)) {
+                Press(window, o);
+                Say(child.ElapsedMs(), "pressed " + Narrow(o.press) + " (" + PressWayName(o.pressWay) + ")");
+            } else {
+                Say(now, "window gone before the press");
+            }
+            wantWindow = false;
+        }
+        if (o.timeoutMs && now >= o.timeoutMs) {
             child.Kill();
             Say(now, "timed out; killed");
             return kExitTimedOut;
