@@ -12,7 +12,7 @@ void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 HWND Button(HWND dialog, int id) {
     HWND hwnd = GetDlgItem(dialog, id);
-    if (!hwnd) ThrowWin32(("no control " + std::to_string(id)).c_str(), GetLastError());
+    if (!hwnd) ThrowWin32(("GetDlgItem " + std::to_string(id)).c_str(), GetLastError() ? GetLastError() : ERROR_CONTROL_ID_NOT_FOUND);
     return hwnd;
 }
 
