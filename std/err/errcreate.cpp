@@ -44,10 +44,10 @@ void TraceCreated(const wchar_t* szwModule, int nCode, const char* szFile, int n
 Error* CreateErrorV(const LocParams* pLoc, const wchar_t* szwModule, int nCode, const char* szFile, int nLine,
                     const wchar_t* szwText, va_list args, bool bFormat) {
     try {
-        TraceCreated(szwModule, nCode, szFile, nLine);
         CError* pError = NewError(szwModule, nCode, szFile, nLine, szwText);
         if (!pError)
             return OutOfMemoryInstead();
+        TraceCreated(szwModule, nCode, szFile, nLine);
         ZTSTD::CPointer<CError> pHolder(pError);
         if (pLoc)
             pError->LocSetInfo(*pLoc);
