@@ -76,7 +76,15 @@ RegValue RegValue::Bytes(std::wstring name, DWORD type, std::vector<BYTE> data) 
 }
 
 Request::Request(std::wstring id, bool isVolatile) : m_id(std::move(id)) {
-    LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr,
+    // The agent's MESSAGES key is persistent. Creating a volatile request first
+    // would make every missing parent volatile too, and a persistent request
+    // written after that fails with 1021.
+    HKEY parent = nullptr;
+    LSTATUS status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kMessagesKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                     KEY_READ, nullptr, &parent, nullptr);
+    if (status != ERROR_SUCCESS) ThrowWin32("RegCreateKeyExW", static_cast<DWORD>(status));
+    RegCloseKey(parent);
+    status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, KeyPath().c_str(), 0, nullptr,
                                      isVolatile ? REG_OPTION_VOLATILE : REG_OPTION_NON_VOLATILE,
                                      KEY_READ | KEY_WRITE, nullptr, m_key.Out(), nullptr);
     if (status != ERROR_SUCCESS) ThrowWin32("RegCreateKeyExW", static_cast<DWORD>(status));

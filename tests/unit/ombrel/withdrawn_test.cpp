@@ -15,7 +15,7 @@ TEST(IsRequestWithdrawn, FollowsTheRequestKeyOfTheCurrentId)
     ASSERT_TRUE(strPath == L"Software\\ZemtrakLab\\Components\\34\\1103\\1.0.0.0\\MESSAGES\\" + strId);
 
     CRegKey key;
-    const LONG nCreated = key.Create(HKEY_LOCAL_MACHINE, strPath, nullptr, REG_OPTION_VOLATILE);
+    const LONG nCreated = key.Create(HKEY_LOCAL_MACHINE, strPath, nullptr, REG_OPTION_NON_VOLATILE);
     if (nCreated == ERROR_ACCESS_DENIED) GTEST_SKIP() << "no write access to HKEY_LOCAL_MACHINE";
     ASSERT_EQ(nCreated, ERROR_SUCCESS);
     key.Close();
