@@ -1,4 +1,4 @@
-#include "rovik/ombrel/regquery.h"
+#include "std/win32/ztregquery.h"
 
 #include <cwchar>
 

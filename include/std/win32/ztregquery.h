@@ -1,4 +1,5 @@
-// Registry string readers that return the Win32 code instead of raising.
+// Registry string readers that return the Win32 code instead of raising; the
+// application and the framework settings both read through them.
 #pragma once
 
 #include <windows.h>

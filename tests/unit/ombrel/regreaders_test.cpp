@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rovik/ombrel/regquery.h"
+#include "std/win32/ztregquery.h"
 #include "rovik/ombrel/regstring.h"
 #include "testregkey.h"
 
