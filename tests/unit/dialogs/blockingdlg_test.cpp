@@ -58,7 +58,13 @@ protected:
     {
         m_wstrId = L"blockingdlg-unit-" + std::to_wstring(::GetCurrentProcessId()) + L"-"
                  + std::to_wstring(::GetTickCount());
-        m_wstrPath = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\MESSAGES\\" + m_wstrId;
+        const std::wstring wstrMessages = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\MESSAGES";
+        m_wstrPath = wstrMessages + L"\\" + m_wstrId;
+        // The reader creates a missing key volatile, and with it any missing parent.
+        HKEY hKey = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, wstrMessages.c_str(), 0, nullptr, 0,
+                                                   KEY_READ, nullptr, &hKey, nullptr));
+        ::RegCloseKey(hKey);
     }
 
     void TearDown() override { ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrPath.c_str()); }
