@@ -1,6 +1,8 @@
 // The dialog layer in one include.
 #pragma once
 
+#include "afxlite/afxcmn.h"
+#include "afxlite/afxdlg.h"
 #include "afxlite/afxinit.h"
 #include "afxlite/afxmsgmap.h"
 #include "afxlite/afxregkey.h"
