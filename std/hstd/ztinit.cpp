@@ -9,6 +9,7 @@
 #include "std/err/errapi.h"
 #include "std/err/errmodule.h"
 #include "std/io/zttmppath.h"
+#include "std/win32/ztrandom.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ namespace
     void InstallRuntimeHooks() {}
     void CreateTickSource() {}
     void CreateLocalisationLock() {}
-    void SeedRandomGenerator() {}
+    void SeedRandomGenerator() { ZTSTD_SeedRandomGenerator(); }
     void CreateThreadStore() {}
     void InitializeThreads() {}
     void CreateReporterGuard() {}

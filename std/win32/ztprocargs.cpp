@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "std/base/fatal.h"
+#include "std/conv/ztconv.h"
 
 ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv;
 ZTSTD::WideBuffer ZTSTD::g_bufProcessArgChars;
@@ -25,19 +26,6 @@ namespace
 
     // Set once on the main thread during start-up, read afterwards.
     std::unique_ptr<ProcessArgs> g_pProcessArgs;
-
-    std::string ToAnsi(const wchar_t* szw)
-    {
-        if (!szw || !*szw)
-            return std::string();
-        const int nLen = static_cast<int>(wcslen(szw));
-        const int nBytes = WideCharToMultiByte(CP_ACP, 0, szw, nLen, nullptr, 0, nullptr, nullptr);
-        if (nBytes <= 0)
-            return std::string();
-        std::string str(static_cast<size_t>(nBytes), '\0');
-        WideCharToMultiByte(CP_ACP, 0, szw, nLen, str.data(), nBytes, nullptr, nullptr);
-        return str;
-    }
 
     struct EnvBlockFree
     {
@@ -72,7 +60,7 @@ void ZTSTD_SetProcessArgs(int argc, wchar_t** argv)
     const int nArgs = (argv && argc > 0) ? argc : 0;
     pArgs->vecAnsi.reserve(static_cast<size_t>(nArgs));
     for (int i = 0; i < nArgs; ++i)
-        pArgs->vecAnsi.push_back(ToAnsi(argv[i]));
+        pArgs->vecAnsi.emplace_back(ZTSTD_NonNullText(ZTSTD_AnsiFromWide(argv[i]).Get()));
     for (std::string& str : pArgs->vecAnsi)
         pArgs->vecAnsiPtrs.push_back(str.data());
     pArgs->vecAnsiPtrs.push_back(nullptr);

@@ -1,0 +1,74 @@
+#include "std/win32/ztfactseams.h"
+
+#include <windows.h>
+
+#include <openssl/err.h>
+
+#include "std/err/errapi.h"
+#include "std/trc/trace.h"
+
+int ZTSTD::FactSeams::GetClusterMode()
+{
+    return 0;
+}
+
+bool ZTSTD::FactSeams::IsFocCluster()
+{
+    return false;
+}
+
+std::wstring ZTSTD::FactSeams::ToUpperCopy(const std::wstring& wstrText)
+{
+    std::wstring wstrResult(wstrText);
+    if (!wstrResult.empty())
+        CharUpperBuffW(wstrResult.data(), static_cast<DWORD>(wstrResult.size()));
+    return wstrResult;
+}
+
+std::wstring ZTSTD::FactSeams::FolderOf(const std::wstring& wstrPath)
+{
+    const size_t nSep = wstrPath.find_last_of(L"\\/");
+    if (nSep == std::wstring::npos)
+        return std::wstring();
+    std::wstring wstrFolder = wstrPath.substr(0, nSep + 1);
+    if (wstrFolder == L"\\\\" || wstrFolder == L"//")
+        return wstrPath;
+    const std::wstring wstrRest = wstrPath.substr(nSep + 1);
+    if (wstrRest == L"." || wstrRest == L"..")
+        return wstrPath;
+    return wstrFolder;
+}
+
+bool ZTSTD::FactSeams::IfExists3(const wchar_t* szwPath)
+{
+    if (!szwPath)
+        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwFileName");
+    if (GetFileAttributesW(szwPath) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    const DWORD dwError = GetLastError();
+    if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
+        return false;
+    ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+}
+
+int ZTSTD::FactSeams::ReadExternalIntFlag(bool /*bCoreFlags*/, const wchar_t* /*szwName*/, int nDefault)
+{
+    return nDefault;
+}
+
+bool ZTSTD::FactSeams::ReadFocString(const wchar_t* /*szwName*/, const wchar_t* /*szwDefault*/,
+                                     std::wstring& /*wstrValue*/)
+{
+    return false;
+}
+
+void ZTSTD::FactSeams::TraceCryptoErrors(int nLine)
+{
+    for (unsigned long nCode = ERR_get_error(); nCode != 0; nCode = ERR_get_error())
+    {
+        char szText[256] = {};
+        ERR_error_string_n(nCode, szText, sizeof(szText));
+        ZTSTDTRC::Trace(1, L"ZTSTD", L"OpenSSL error, file:%hs, line:%u; error code: %u, message: %hs", __FILE__,
+                        static_cast<unsigned>(nLine), static_cast<unsigned>(nCode), szText);
+    }
+}

@@ -1,0 +1,114 @@
+#include "std/win32/ztmodulepath.h"
+
+#include <windows.h>
+
+#include "std/base/cpointer.h"
+#include "std/base/fatal.h"
+#include "std/err/errapi.h"
+#include "std/err/errcatch.h"
+#include "std/err/errcodes.h"
+#include "std/io/ztpath.h"
+#include "std/memory/ztguardbuf.h"
+#include "std/trc/trace.h"
+#include "std/win32/ztcatchtwice.h"
+#include "std/win32/ztfactseams.h"
+#include "std/win32/ztosversion.h"
+
+namespace
+{
+    typedef UINT(WINAPI* FolderQuery)(LPWSTR, UINT);
+
+    void AllocateOrRaise(ZTSTD::WideBuffer& buffer, size_t nCount)
+    {
+        if (!buffer.Allocate(nCount))
+            ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+    }
+
+    // Both folder queries return the length without the terminator on
+    // success and the needed size with it when the buffer is too small.
+    std::wstring QueryFolder(FolderQuery query, int nLine)
+    {
+        ZTSTD::WideBuffer bufFolder;
+        UINT nSize = MAX_PATH;
+        for (;;)
+        {
+            AllocateOrRaise(bufFolder, nSize);
+            bufFolder.Get()[0] = L'\0';
+            const UINT nResult = query(bufFolder.Get(), nSize);
+            if (nResult == 0)
+                ZTSTD_ThrowLastError(__FILE__, nLine);
+            if (nResult < nSize)
+                break;
+            nSize = nResult;
+        }
+        ZTSTD_ASSERT(bufFolder.IfZeroTerminated());
+        return std::wstring(bufFolder.Get());
+    }
+}
+
+std::wstring ZTSTD_GetModuleFileName()
+{
+    // Before Windows 6.0 a long name is cut without a terminator and no error:
+    // the assertion in the reader catches that.
+    return ZTSTD::ReadModuleFileName(&GetModuleFileNameW, ZTSTD_GetOsMajorVersion() >= 6);
+}
+
+std::wstring ZTSTD::ReadModuleFileName(ModuleNameQuery query, bool bGrow)
+{
+    ZTSTD_CHECK_PARAM(query);
+    ZTSTD::WideBuffer bufResult;
+    DWORD nSize = MAX_PATH;
+    AllocateOrRaise(bufResult, nSize);
+    SetLastError(ERROR_SUCCESS);
+    DWORD nResult = query(nullptr, bufResult.Get(), nSize);
+    if (bGrow)
+    {
+        while (nResult != 0 && (GetLastError() == ERROR_INSUFFICIENT_BUFFER || nResult >= nSize))
+        {
+            nSize *= 2;
+            AllocateOrRaise(bufResult, nSize);
+            SetLastError(ERROR_SUCCESS);
+            nResult = query(nullptr, bufResult.Get(), nSize);
+        }
+    }
+    if (nResult == 0)
+        ZTSTD_ThrowLastError(__FILE__, __LINE__);
+    ZTSTD_ASSERT(bufResult.IfZeroTerminated());
+    return std::wstring(bufResult.Get());
+}
+
+std::wstring ZTSTD_GetModuleFolder()
+{
+    return ZTSTD::FactSeams::FolderOf(ZTSTD_GetModuleFileName());
+}
+
+std::wstring ZTSTD::GetSystemFolder()
+{
+    return QueryFolder(&GetSystemDirectoryW, __LINE__);
+}
+
+std::wstring ZTSTD::GetWindowsFolder()
+{
+    return QueryFolder(&GetWindowsDirectoryW, __LINE__);
+}
+
+std::wstring ZTSTD::GetSysModulePath(const std::wstring& wstrModuleFileName)
+{
+    std::wstring wstrResult;
+    std::wstring (*const folders[])() = {&ZTSTD::GetSystemFolder, &ZTSTD::GetWindowsFolder};
+    for (auto folder : folders)
+    {
+        try
+        {
+            const std::wstring wstrCandidate = ZTSTD_PathJoin(folder(), wstrModuleFileName);
+            if (ZTSTD::FactSeams::IfExists3(wstrCandidate.c_str()))
+            {
+                wstrResult = wstrCandidate;
+                break;
+            }
+        }
+        ZTSTD_CATCH_TRACE_TWICE(1, L"ZTSTDWIN32", "ZTSTD::GetSysModulePath")
+    }
+    ZTSTDTRC::Trace(4, L"ZTSTDWIN32", L"%hs wstrResult-'%ls'", "ZTSTD::GetSysModulePath", wstrResult.c_str());
+    return wstrResult;
+}

@@ -1,0 +1,63 @@
+#include "std/win32/zttqpmode.h"
+
+#include <windows.h>
+
+#include "std/base/cpointer.h"
+#include "std/err/errapi.h"
+#include "std/err/errcatch.h"
+#include "std/trc/trace.h"
+#include "std/win32/ztcatchtwice.h"
+#include "std/win32/ztfactseams.h"
+
+namespace
+{
+    volatile LONG g_nTqpMode = 4;
+
+    constexpr wchar_t c_szwTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
+
+    bool IsKnownMode(int nMode)
+    {
+        return nMode == 1 || nMode == 2 || nMode == 4;
+    }
+
+    void StoreMode(int nMode)
+    {
+        ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs(%u)", "ZTSTD_SetTqpMode", static_cast<unsigned>(nMode));
+        InterlockedExchange(&g_nTqpMode, nMode);
+    }
+}
+
+void ZTSTD_SetTqpMode(int nTqpMode)
+{
+    if (!IsKnownMode(nTqpMode))
+        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nTqpMode");
+    StoreMode(nTqpMode);
+}
+
+int ZTSTD_GetTqpMode()
+{
+    return static_cast<int>(InterlockedCompareExchange(&g_nTqpMode, 0, 0));
+}
+
+void ZTSTD::LoadTqpModeFrom(const std::function<int(int nDefault)>& readFlag)
+{
+    try
+    {
+        int nMode = readFlag(4);
+        if (nMode == 0)
+            nMode = 4;
+        if (!IsKnownMode(nMode))
+            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nMode");
+        StoreMode(nMode);
+    }
+    ZTSTD_CATCH_TRACE_TWICE(1, L"ZTSTD", "ZTSTD_LoadTqpMode")
+}
+
+void ZTSTD_LoadTqpMode()
+{
+    ZTSTD::LoadTqpModeFrom([](int nDefault) {
+        // A failover-cluster node keeps the flag with the shared core flags.
+        const bool bCoreFlags = ZTSTD::FactSeams::GetClusterMode() == 2;
+        return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, c_szwTqpModeFlag, nDefault);
+    });
+}

@@ -1,0 +1,16 @@
+// New UUIDs and their text.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace ZTSTD
+{
+    // Always returns a UUID: from the system, else from the crypto library's
+    // random bytes; when neither can make one the process stops.
+    void ZTSTD_UuidCreate(GUID* pUuid);
+}
+
+// A new UUID as 36 lower-case characters, 8-4-4-4-12, no braces.
+std::wstring ZTSTD_UuidToString();

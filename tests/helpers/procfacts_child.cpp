@@ -1,0 +1,71 @@
+// Child for the process-facts tests: hands its command line to the framework
+// the way the application does, then reports what the framework holds.
+//   snapshot NAME...  one line per name: "<i>=<value>" or "<i>!" when absent,
+//                     then "argc=<n>" and one "ansi<i>=<hex bytes>" per argument
+//   twice             sets the arguments a second time (the process stops)
+#include <windows.h>
+
+#include <string>
+
+#include "std/conv/ztconv.h"
+#include "std/conv/zttextops.h"
+#include "std/memory/ztguardbuf.h"
+#include "std/thr/ztcmdline.h"
+#include "std/win32/ztprocargs.h"
+
+namespace {
+
+void Write(const std::wstring& wstrLine) {
+    const std::wstring wstrOut = wstrLine + L"\n";
+    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstrOut.c_str(), static_cast<int>(wstrOut.size()), nullptr,
+                                           0, nullptr, nullptr);
+    std::string strOut(static_cast<size_t>(nBytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wstrOut.c_str(), static_cast<int>(wstrOut.size()), strOut.data(), nBytes,
+                        nullptr, nullptr);
+    DWORD dwWritten = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), strOut.data(), static_cast<DWORD>(strOut.size()), &dwWritten,
+              nullptr);
+}
+
+int SetArgsFromCommandLine() {
+    const wchar_t* szwCmdLine = GetCommandLineW();
+    int nArgs = 0, nChars = 0;
+    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
+    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs))
+        || !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+        return -1;
+    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
+                           &nChars);
+    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
+    return nArgs - 1;
+}
+
+}  // namespace
+
+int main() {
+    if (SetArgsFromCommandLine() < 0)
+        return 20;
+    int argc = 0;
+    wchar_t** argvW = nullptr;
+    char** argvA = nullptr;
+    if (!ZTSTD_GetProcessArgs(argc, argvW, argvA) || argc < 2)
+        return 21;
+    const std::wstring wstrMode = argvW[1];
+
+    if (wstrMode == L"snapshot") {
+        for (int i = 2; i < argc; ++i) {
+            const wchar_t* szwValue = ZTSTD_GetEnvSnapshotValue(argvW[i]);
+            Write(std::to_wstring(i) + (szwValue ? L"=" + std::wstring(szwValue) : L"!"));
+        }
+        Write(L"argc=" + std::to_wstring(argc));
+        for (int i = 0; i < argc; ++i)
+            Write(L"ansi" + std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
+        Write(argvA[argc] == nullptr ? L"end=null" : L"end=set");
+        return 0;
+    }
+    if (wstrMode == L"twice") {
+        ZTSTD_SetProcessArgs(argc, argvW);
+        return 22;
+    }
+    return 23;
+}

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <cwctype>
+#include <set>
+#include <string>
+
+#include "std/win32/ztuuid.h"
+#include "unit/procfacts/errorcheck.h"
+
+TEST(UuidText, LowerCaseHexInGroupsWithoutBraces) {
+    std::set<std::wstring> setSeen;
+    for (int i = 0; i < 50; ++i) {
+        const std::wstring wstrUuid = ZTSTD_UuidToString();
+        ASSERT_EQ(36u, wstrUuid.size()) << wstrUuid;
+        for (size_t n = 0; n < wstrUuid.size(); ++n) {
+            if (n == 8 || n == 13 || n == 18 || n == 23)
+                EXPECT_EQ(L'-', wstrUuid[n]) << wstrUuid;
+            else
+                EXPECT_TRUE(iswdigit(wstrUuid[n]) || (wstrUuid[n] >= L'a' && wstrUuid[n] <= L'f')) << wstrUuid;
+        }
+        setSeen.insert(wstrUuid);
+    }
+    EXPECT_EQ(50u, setSeen.size());
+}
+
+TEST(UuidCreate, FillsEveryCallAnew) {
+    GUID first, second;
+    std::memset(&first, 0, sizeof(first));
+    ZTSTD::ZTSTD_UuidCreate(&first);
+    ZTSTD::ZTSTD_UuidCreate(&second);
+    const GUID zero = {};
+    EXPECT_NE(0, std::memcmp(&first, &zero, sizeof(GUID)));
+    EXPECT_NE(0, std::memcmp(&first, &second, sizeof(GUID)));
+
+    const procfacts_test::RaisedError error = procfacts_test::CatchError([] { ZTSTD::ZTSTD_UuidCreate(nullptr); });
+    EXPECT_EQ(1187, error.nCode);
+}
