@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "std/conv/zttextops.h"
+
+TEST(ReplaceAll, SearchGoesOnAfterEachInsertedText) {
+    struct Row {
+        const wchar_t* szwText;
+        const wchar_t* szwWhat;
+        const wchar_t* szwWith;
+        bool bResult;
+        const wchar_t* szwExpected;
+    } rows[] = {
+        {L"aaa", L"a", L"aa", true, L"aaaaaa"},
+        {L"%TMP%\\x\\%TMP%", L"%TMP%", L"C:\\t", true, L"C:\\t\\x\\C:\\t"},
+        {L"abcabc", L"bc", L"", true, L"aa"},
+        {L"aaaa", L"aa", L"a", true, L"aa"},  // no re-scan of the inserted text
+        {L"abc", L"x", L"y", false, L"abc"},
+        {L"", L"x", L"y", false, L""},
+        {L"abc", L"abcd", L"y", false, L"abc"},
+        {L"abc", L"", L"y", false, L"abc"},  // an empty pattern matches nothing
+        {L"", L"", L"y", false, L""},
+    };
+    for (const Row& row : rows) {
+        std::wstring wstrText = row.szwText;
+        EXPECT_EQ(row.bResult, ZTSTD_ReplaceAll(wstrText, row.szwWhat, row.szwWith))
+            << "'" << row.szwText << "' '" << row.szwWhat << "'";
+        EXPECT_EQ(row.szwExpected, wstrText) << "'" << row.szwText << "' '" << row.szwWhat << "'";
+    }
+}
+
+TEST(TransformString, CopiesTheGivenLengthAndTransformsTheCopy) {
+    const auto upper = [](wchar_t* szw, size_t nCount) { CharUpperBuffW(szw, static_cast<DWORD>(nCount - 1)); };
+    const wchar_t szwSource[] = L"host-name.local";
+    std::wstring wstrResult = L"stale";
+    ZTSTD_TransformString(szwSource, wstrResult, -1, upper);
+    EXPECT_EQ(L"HOST-NAME.LOCAL", wstrResult);
+    ZTSTD_TransformString(szwSource, wstrResult, 4, upper);
+    EXPECT_EQ(L"HOST", wstrResult);
+    EXPECT_STREQ(L"host-name.local", szwSource);
+
+    size_t nSeenCount = 0;
+    ZTSTD_TransformString(L"abc", wstrResult, -1, [&](wchar_t* szw, size_t nCount) {
+        nSeenCount = nCount;
+        EXPECT_EQ(L'\0', szw[nCount - 1]);
+        szw[1] = L'\0';  // a routine may shorten the text
+    });
+    EXPECT_EQ(4u, nSeenCount);
+    EXPECT_EQ(L"a", wstrResult);
+
+    bool bCalled = false;
+    ZTSTD_TransformString(L"", wstrResult, -1, [&](wchar_t*, size_t) { bCalled = true; });
+    EXPECT_FALSE(bCalled);
+    EXPECT_EQ(L"", wstrResult);
+}
+
+TEST(Bin2Hex, UpperCaseHighHalfFirst) {
+    const unsigned char bytes[] = {0x0A, 0xFF};
+    EXPECT_EQ(L"0AFF", ZTSTD_Bin2HexW(bytes, 2));
+    EXPECT_EQ(L"", ZTSTD_Bin2HexW(bytes, 0));
+    EXPECT_EQ(L"", ZTSTD_Bin2HexW(nullptr, 2));
+
+    const unsigned char digest[16] = {0x00, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD,
+                                      0xEF, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x10};
+    EXPECT_EQ("000123456789ABCDEFFEDCBA98765410", ZTSTD_Bin2HexA(digest));
+    EXPECT_EQ("", ZTSTD_Bin2HexA(nullptr));
+}
