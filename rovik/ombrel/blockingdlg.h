@@ -1,7 +1,38 @@
 // The blocking-applications dialog (mode 2): Retry / Ignore / Cancel.
 #pragma once
 
+#include "afxlite/afxcmn.h"
+#include "afxlite/afxdlg.h"
 #include "afxlite/afxwinapp.h"
+#include "common/vapm/vapm_procblock.h"
+
+// Shows the agent's texts and the table of blocking applications; ends with
+// IDRETRY (4), IDIGNORE (5) or IDCANCEL (2: Cancel, Esc, the close box).
+class CBlockingProcessedDlg : public CDialog {
+public:
+    explicit CBlockingProcessedDlg(HICON hBigIcon, CWnd* pParent = nullptr);
+    ~CBlockingProcessedDlg() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    void OnRetry();
+    void OnIgnore();
+    void OnHelpCommand();
+
+    void FillList();
+
+    CListCtrl m_listProcesses;
+    HICON m_hBigIcon;
+
+public:
+    ProcBlockInfo m_info;
+    ProcBlockRows m_rows;
+
+    DECLARE_MESSAGE_MAP()
+};
 
 // Reads the request of the current request id, then (and only then) sets
 // bUseStoredAnswer, runs the dialog modally as the application's main window

@@ -1,0 +1,247 @@
+// The blocking-applications dialog (mode 2) as the agent sees it: the
+// request's texts and table in a real window, and the button pressed as the
+// full exit code.
+#include "ombrel_run.h"
+
+#include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
+#include "tests/driver/input.h"
+#include "tests/driver/remote_list_view.h"
+#include "tests/driver/request.h"
+#include "tests/driver/window_probe.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace agentdrv;
+using namespace agentdrv::test;
+
+namespace {
+
+constexpr int kList = 1005;
+constexpr int kHeadDesc = 1006;
+constexpr int kHeadCaption = 1007;
+constexpr DWORD kExitTimeoutMs = 10000;
+constexpr wchar_t kEnd[] = L"*~?";
+
+using Cells = std::vector<std::wstring>;
+using Rows = std::vector<std::vector<std::wstring>>;
+
+// A complete mode-2 request; tests change single values.
+struct BlockingRequest {
+    Request request;
+    BlockingRequest() {
+        request.SetDword(L"ZTRVK_MSG_MODE", 2)
+            .SetString(L"ZTRVK_PMBP_CAPTION", L"Patch for Office")
+            .SetString(L"ZTRVK_PMBP_HEADCAPT", L"Close these programs")
+            .SetString(L"ZTRVK_PMBP_HEADDESC", L"They hold files the patch replaces:")
+            .SetString(L"ZTRVK_PMBP_RETRYBTN", L"&Try again")
+            .SetString(L"ZTRVK_PMBP_IGNOREBTN", L"Go on")
+            .SetString(L"ZTRVK_PMBP_CANCELBTN", L"Stop")
+            .SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {L"Application", L"Pid", L"User"})
+            .SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", {L"zeta.exe", L"3", L"carol", kEnd,    //
+                                                      L"Alpha.exe", L"1", L"alice", kEnd,  //
+                                                      L"beta.exe", L"2", L"bob", kEnd});
+    }
+};
+
+// ombrel.exe started on a request and its dialog once it is up and idle.
+struct RunningDialog {
+    ChildProcess child;
+    HWND window = nullptr;
+
+    explicit RunningDialog(const Request& request)
+        : child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id()}) {
+        window = WaitForWindow(child, {.className = L"#32770"});
+    }
+
+    std::optional<DWORD> ExitCode() { return child.Wait(kExitTimeoutMs); }
+};
+
+std::wstring Text(HWND window, int id) { return Control(window, id).text; }
+
+// The widths of every column of the dialog's list.
+std::vector<int> ColumnWidths(HWND window) {
+    RemoteListView list(Control(window, kList).hwnd);
+    std::vector<int> widths;
+    for (int column = 0; column < list.ColumnCount(); ++column) widths.push_back(list.ColumnWidth(column));
+    return widths;
+}
+
+}  // namespace
+
+TEST(BlockingDialog, ShowsTheRequestTextsAndTableSortedTopMost) {
+    BlockingRequest r;
+    RunningDialog dialog(r.request);
+    ASSERT_NE(nullptr, dialog.window);
+
+    EXPECT_EQ(L"Patch for Office", WindowText(dialog.window));
+    EXPECT_EQ(L"Close these programs", Text(dialog.window, kHeadCaption));
+    EXPECT_EQ(L"They hold files the patch replaces:", Text(dialog.window, kHeadDesc));
+    EXPECT_EQ(L"&Try again", Text(dialog.window, IDRETRY));
+    EXPECT_EQ(L"Go on", Text(dialog.window, IDIGNORE));
+    EXPECT_EQ(L"Stop", Text(dialog.window, IDCANCEL));
+    EXPECT_TRUE(DescribeWindow(dialog.window).exStyle & WS_EX_TOPMOST);
+
+    const ControlInfo listInfo = Control(dialog.window, kList);
+    EXPECT_EQ(L"SysListView32", listInfo.className);
+    const LONG wanted = LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS | WS_TABSTOP;
+    EXPECT_EQ(wanted, listInfo.style & wanted);
+    // Wine's list view draws the template's border as a client edge.
+    EXPECT_TRUE((listInfo.style & WS_BORDER) || (listInfo.exStyle & WS_EX_CLIENTEDGE)) << std::hex << listInfo.exStyle;
+    EXPECT_EQ(0x14422u, SendMessageW(listInfo.hwnd, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+
+    RemoteListView list(listInfo.hwnd);
+    EXPECT_EQ((Cells{L"Application", L"Pid", L"User"}),
+              (Cells{list.ColumnText(0), list.ColumnText(1), list.ColumnText(2)}));
+    EXPECT_EQ((std::vector<int>{136, 136, 136}), ColumnWidths(dialog.window));
+    // Sorted by the first cell, case-insensitively; each row keeps its own sub-items.
+    EXPECT_EQ((Rows{{L"Alpha.exe", L"1", L"alice"}, {L"beta.exe", L"2", L"bob"}, {L"zeta.exe", L"3", L"carol"}}),
+              list.Rows());
+
+    PressButton(dialog.window, IDRETRY, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(4), dialog.ExitCode());
+}
+
+TEST(BlockingDialog, ColumnsShareFourHundredTenPixels) {
+    const std::vector<std::pair<size_t, int>> cases = {{1, 410}, {2, 205}, {3, 136}, {4, 102}, {7, 58}};
+    for (const auto& [nColumns, nWidth] : cases) {
+        SCOPED_TRACE(nColumns);
+        BlockingRequest r;
+        r.request.SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", Cells(nColumns, L"Column"));
+        RunningDialog dialog(r.request);
+        ASSERT_NE(nullptr, dialog.window);
+        EXPECT_EQ(std::vector<int>(nColumns, nWidth), ColumnWidths(dialog.window));
+        PressButton(dialog.window, IDCANCEL, PressWay::Click);
+        EXPECT_EQ(std::optional<DWORD>(2), dialog.ExitCode());
+    }
+}
+
+TEST(BlockingDialog, RowsFromTheCellsAsTheAgentCutsThem) {
+    struct Case {
+        const char* what;
+        Cells cells;
+        Rows rows;  // as the list shows them, two columns each
+    };
+    const std::vector<Case> cases = {
+        {"two rows", {L"a", L"b", kEnd, L"c", L"d", kEnd}, {{L"a", L"b"}, {L"c", L"d"}}},
+        {"an empty row is not shown", {L"b", kEnd, kEnd, L"a"}, {{L"a", L""}, {L"b", L""}}},
+        {"a last row without its end", {L"b", L"1", kEnd, L"a", L"2"}, {{L"a", L"2"}, {L"b", L"1"}}},
+        {"extra cells have no column", {L"a", L"1", L"x", L"y", kEnd}, {{L"a", L"1"}}},
+        {"a row of one cell", {L"a", kEnd, L"b", L"2", kEnd}, {{L"a", L""}, {L"b", L"2"}}},
+        {"empty list", {}, {}},
+        {"ends only", {kEnd, kEnd}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BlockingRequest r;
+        r.request.SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {L"Name", L"Pid"});
+        r.request.SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", c.cells);
+        RunningDialog dialog(r.request);
+        ASSERT_NE(nullptr, dialog.window);
+        EXPECT_EQ(c.rows, RemoteListView(Control(dialog.window, kList).hwnd).Rows());
+        PressButton(dialog.window, IDIGNORE, PressWay::Click);
+        EXPECT_EQ(std::optional<DWORD>(5), dialog.ExitCode());
+    }
+}
+
+// Every text is set as the request has it, the empty ones too.
+TEST(BlockingDialog, EmptyTextsReplaceTheTemplateTexts) {
+    BlockingRequest r;
+    for (const wchar_t* name : {L"ZTRVK_PMBP_CAPTION", L"ZTRVK_PMBP_HEADCAPT", L"ZTRVK_PMBP_HEADDESC",
+                                L"ZTRVK_PMBP_RETRYBTN", L"ZTRVK_PMBP_IGNOREBTN", L"ZTRVK_PMBP_CANCELBTN"})
+        r.request.SetRaw(name, REG_SZ, "", 0);
+    RunningDialog dialog(r.request);
+    ASSERT_NE(nullptr, dialog.window);
+    EXPECT_EQ(L"", WindowText(dialog.window));
+    for (int id : {kHeadCaption, kHeadDesc, IDRETRY, IDIGNORE, IDCANCEL}) EXPECT_EQ(L"", Text(dialog.window, id)) << id;
+    PressButton(dialog.window, IDCANCEL, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(2), dialog.ExitCode());
+}
+
+// Without column headers the width has no value; the dialog still shows.
+TEST(BlockingDialog, NoColumnHeadersStillShowsTheDialog) {
+    BlockingRequest r;
+    r.request.SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {});
+    RunningDialog dialog(r.request);
+    ASSERT_NE(nullptr, dialog.window);
+    EXPECT_TRUE(ColumnWidths(dialog.window).empty());
+    PressButton(dialog.window, IDRETRY, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(4), dialog.ExitCode());
+}
+
+// A value missing or of the wrong type: nothing shows, the run ends with 0.
+TEST(BlockingDialog, UnreadableRequestEndsWithoutAWindow) {
+    struct Case {
+        const char* what;
+        std::wstring name;
+        bool wrongType;
+    };
+    const std::vector<Case> cases = {
+        {"PROCBLOCK missing", L"ZTRVK_PMBP_PROCBLOCK", false},
+        {"PROCBLOCK a string", L"ZTRVK_PMBP_PROCBLOCK", true},
+        {"COLUMNHDR missing", L"ZTRVK_PMBP_COLUMNHDR", false},
+        {"CAPTION missing", L"ZTRVK_PMBP_CAPTION", false},
+        {"CANCELBTN a list", L"ZTRVK_PMBP_CANCELBTN", true},
+    };
+    for (const Case& c : cases) {
+        BlockingRequest r;
+        r.request.DeleteValue(c.name);
+        if (c.wrongType) {
+            if (c.name == L"ZTRVK_PMBP_PROCBLOCK")
+                r.request.SetString(c.name, L"a");
+            else
+                r.request.SetMultiString(c.name, {L"a"});
+        }
+        ChildProcess child(OmbrelPath(), {.arguments = L"GUIID=" + r.request.Id()});
+        EXPECT_TRUE(NoWindowWithin(child, kExitTimeoutMs)) << c.what;
+        EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs)) << c.what;
+    }
+}
+
+namespace {
+
+struct Press {
+    int button;
+    DWORD code;
+};
+constexpr Press kPresses[] = {{IDRETRY, 4}, {IDIGNORE, 5}, {IDCANCEL, 2}};
+
+void ExpectPressGives(PressWay way, const Press& press) {
+    SCOPED_TRACE(::testing::Message() << PressWayName(way) << " on " << press.button);
+    BlockingRequest r;
+    RunningDialog dialog(r.request);
+    ASSERT_NE(nullptr, dialog.window);
+    PressButton(dialog.window, press.button, way);
+    EXPECT_EQ(std::optional<DWORD>(press.code), dialog.ExitCode());
+}
+
+void ExpectEndingGives(const char* what, void (*end)(HWND), DWORD code) {
+    SCOPED_TRACE(what);
+    BlockingRequest r;
+    RunningDialog dialog(r.request);
+    ASSERT_NE(nullptr, dialog.window);
+    end(dialog.window);
+    EXPECT_EQ(std::optional<DWORD>(code), dialog.ExitCode());
+}
+
+}  // namespace
+
+TEST(BlockingDialog, EachButtonGivesItsCodeByClickCommandAndKeyboard) {
+    for (PressWay way : {PressWay::Click, PressWay::Command, PressWay::Keyboard, PressWay::Enter})
+        for (const Press& press : kPresses) ExpectPressGives(way, press);
+}
+
+TEST(BlockingDialog, EscapeAndCloseGiveCancel) {
+    ExpectEndingGives("Esc", PressEscape, 2);
+    ExpectEndingGives("WM_CLOSE", PostClose, 2);
+    ExpectEndingGives("SC_CLOSE", PostCloseCommand, 2);
+}
+
+TEST(BlockingDialog, EachButtonGivesItsCodeByRealMouse_Serial) {
+    for (const Press& press : kPresses) ExpectPressGives(PressWay::MouseInput, press);
+    ExpectEndingGives("close box", ClickCloseBox, 2);
+}
