@@ -2,6 +2,7 @@
 // the way the application does, then reports what the framework holds.
 //   snapshot NAME...  one line per name: "<i>=<value>" or "<i>!" when absent,
 //                     then "argc=<n>" and one "ansi<i>=<hex bytes>" per argument
+//   seeded            "draw=<n>": the first draw after the framework start-up
 //   twice             sets the arguments a second time (the process stops)
 #include <windows.h>
 
@@ -10,7 +11,9 @@
 #include "std/conv/ztconv.h"
 #include "std/conv/zttextops.h"
 #include "std/memory/ztguardbuf.h"
+#include "std/hstd/ztinit.h"
 #include "std/thr/ztcmdline.h"
+#include "std/win32/ztrandom.h"
 #include "std/win32/ztprocargs.h"
 
 namespace {
@@ -61,6 +64,13 @@ int main() {
         for (int i = 0; i < argc; ++i)
             Write(L"ansi" + std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
         Write(argvA[argc] == nullptr ? L"end=null" : L"end=set");
+        return 0;
+    }
+    if (wstrMode == L"seeded") {
+        ZTSTD_SeedRandomGenerator(5489u);
+        ZTSTD_Initialize();
+        Write(L"draw=" + std::to_wstring(ZTSTD_Random32()));
+        ZTSTD_Deinitialize();
         return 0;
     }
     if (wstrMode == L"twice") {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "std/win32/ztrandom.h"
+#include "unit/procfacts/childrun.h"
 #include "unit/procfacts/errorcheck.h"
 
 TEST(Random32, SeededSequenceIsTheStandardMt19937One) {
@@ -65,4 +66,15 @@ TEST(RandomInRange, ReversedBoundsAreAnAssertion) {
         EXPECT_EQ(L"ZTSTD", error.wstrModule);
         EXPECT_EQ(1198, error.nCode);
     }
+}
+
+// In a child: the framework start-up changes process-wide state that the
+// other tests of this program should not see.
+TEST(Random32, FrameworkStartSeedsTheGenerator) {
+    const procfacts_test::ChildResult result =
+        procfacts_test::RunChild(procfacts_test::OwnFolder() + L"procfacts_child.exe", L"seeded");
+    ASSERT_EQ(0u, result.dwExitCode);
+    ASSERT_EQ(1u, result.vecLines.size());
+    EXPECT_NE(L"draw=3499211612", result.vecLines[0]) << "the start-up left the generator at its default seed";
+    EXPECT_EQ(L"draw=", result.vecLines[0].substr(0, 5));
 }
