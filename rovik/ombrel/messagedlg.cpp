@@ -1,6 +1,136 @@
 #include "rovik/ombrel/messagedlg.h"
 
-void RunMessageDialog(CWinApp& /*app*/, const CStringW& /*strCaption*/, const CStringW& /*strText*/)
+#include <string>
+
+#include "rovik/ombrel/globals.h"
+#include "rovik/ombrel/messagedlg_link.h"
+#include "rovik/ombrel/messagedlg_res.h"
+#include "rovik/ombrel/request.h"
+#include "std/trc/trace.h"
+
+namespace {
+
+constexpr UINT_PTR c_nWithdrawalTimerId = 1;
+constexpr UINT c_nWithdrawalPeriodMs = 2000;
+
+// The module's full path in the system folder, else in the Windows folder;
+// empty when neither holds it.
+std::wstring GetSystemModulePath(const wchar_t* szwModule)
 {
-    // The dialog is not built yet: the run ends as if the user had closed it.
+    UINT (WINAPI* const folders[])(LPWSTR, UINT) = { &::GetSystemDirectoryW, &::GetWindowsDirectoryW };
+    for (auto folder : folders) {
+        wchar_t szwFolder[MAX_PATH] = {};
+        const UINT nLen = folder(szwFolder, MAX_PATH);
+        if (nLen == 0 || nLen >= MAX_PATH) continue;
+        std::wstring wstrPath(szwFolder, nLen);
+        if (wstrPath.back() != L'\\') wstrPath += L'\\';
+        wstrPath += szwModule;
+        if (::GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES) return wstrPath;
+    }
+    return std::wstring();
+}
+
+// A bare file name would be searched for along the DLL path.
+bool HasDirectoryPart(const std::wstring& wstrPath)
+{
+    return wstrPath.find_last_of(L"\\/:") != std::wstring::npos;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(COmbrelDlg, CDialog)
+    ON_BN_CLICKED(IDC_MESSAGE_OK, &COmbrelDlg::OnOK)
+    ON_NOTIFY(EN_LINK, IDC_MESSAGE_TEXT, &COmbrelDlg::OnLink)
+    ON_MESSAGE_VOID(WM_DESTROY, &COmbrelDlg::OnDestroy)
+    ON_MESSAGE_TIMER(&COmbrelDlg::OnTimer)
+    ON_COMMAND(ID_HELP, &COmbrelDlg::OnHelp)
+END_MESSAGE_MAP()
+
+COmbrelDlg::COmbrelDlg(const CStringW& strCaption, const CStringW& strText, HICON hIcon)
+    : CDialog(IDD_OMBREL_DIALOG), m_hIcon(hIcon), m_strCaption(strCaption), m_strText(strText)
+{
+}
+
+COmbrelDlg::~COmbrelDlg() = default;
+
+void COmbrelDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MESSAGE_TEXT, m_richEdit);
+}
+
+bool COmbrelDlg::SwitchOnLinkDetection()
+{
+    const std::wstring wstrPath = GetSystemModulePath(L"oledlg.dll");
+    ZTSTDTRC::Trace(4, L"DLL_PORT", L"%hs(%ls)", "ZT_DL_LOAD_LIBRARY_EX", wstrPath.c_str());
+    if (!HasDirectoryPart(wstrPath)) return false;
+    HMODULE hModule = ::LoadLibraryExW(wstrPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!hModule) return false;
+    ::FreeLibrary(hModule);
+    m_bLinks = true;
+    m_richEdit.SetEventMask(ENM_LINK | ENM_CHANGE);
+    m_richEdit.SetAutoURLDetect(TRUE);
+    return true;
+}
+
+BOOL COmbrelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SwitchOnLinkDetection();
+    SetIcon(m_hIcon, TRUE);
+    // Both texts replace the template's, also when empty.
+    SetWindowText(m_strCaption);
+    m_richEdit.SetWindowText(m_strText);
+    m_richEdit.SetBackgroundColor(FALSE, ::GetSysColor(COLOR_INFOBK));
+    // Posted: the dialog manager selects the focused control's text after this.
+    m_richEdit.PostMessage(EM_SETSEL, 0, 0);
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::EnableMenuItem(GetSystemMenu(FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    m_nTimerId = SetTimer(c_nWithdrawalTimerId, c_nWithdrawalPeriodMs);
+    return TRUE;
+}
+
+void COmbrelDlg::OnLink(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    if (!m_bLinks) return;
+    *pResult = 0;
+    const ENLINK* pLink = reinterpret_cast<const ENLINK*>(pNMHDR);
+    switch (pLink->msg) {
+    case WM_LBUTTONDOWN: {
+        wchar_t szwLink[c_nLinkBufferChars] = {};
+        // Cut at the buffer: a longer link opens as far as it fits.
+        m_richEdit.GetTextRange(pLink->chrg.cpMin, pLink->chrg.cpMax, szwLink, c_nLinkBufferChars);
+        OpenLinkTarget(szwLink, SW_SHOWNORMAL);
+        *pResult = 1;
+        break;
+    }
+    case WM_LBUTTONUP:
+        // The press opened the link; the control must not act on the release.
+        *pResult = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void COmbrelDlg::OnTimer(UINT_PTR /*nIDEvent*/)
+{
+    if (IsRequestWithdrawn()) ::PostQuitMessage(2);
+}
+
+void COmbrelDlg::OnDestroy()
+{
+    if (m_nTimerId != 0) {
+        KillTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+    CDialog::OnDestroy();
+}
+
+void RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText)
+{
+    COmbrelDlg dlg(strCaption, strText, g_hProgramIcon);
+    app.m_pMainWnd = &dlg;
+    // The ending is carried by the quit code, not by the result.
+    dlg.DoModal();
 }
