@@ -65,14 +65,13 @@ TEST(EnvSnapshot, ChildSeesTheCraftedBlockByExactName) {
 }
 
 TEST(EnvSnapshot, EntryWithoutEqualsSignHasEmptyValue) {
-    // Not every system passes such an entry on; when it arrives it must be
-    // stored with an empty value.
+    // The block reaches the child as it was given, malformed entry included.
     const std::wstring wstrBlock = MakeEnvBlock({L"NOVALUE", L"SystemRoot=C:\\windows"});
     const procfacts_test::ChildResult result = RunChild(ChildExe(), L"snapshot NOVALUE SystemRoot", wstrBlock.c_str());
     ASSERT_EQ(0u, result.dwExitCode);
     ASSERT_GE(result.vecLines.size(), 2u);
     EXPECT_EQ(L"3=C:\\windows", result.vecLines[1]);
-    EXPECT_TRUE(result.vecLines[0] == L"2=" || result.vecLines[0] == L"2!") << result.vecLines[0];
+    EXPECT_EQ(L"2=", result.vecLines[0]);
 }
 
 TEST(ProcessArgs, AnsiCopiesEndWithNull) {
