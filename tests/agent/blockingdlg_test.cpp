@@ -241,6 +241,24 @@ TEST(BlockingDialog, EscapeAndCloseGiveCancel) {
     ExpectEndingGives("SC_CLOSE", PostCloseCommand, 2);
 }
 
+// The standard OK command keeps its meaning, the help command does nothing,
+// and a withdrawn request does not end the dialog.
+TEST(BlockingDialog, OkHelpAndWithdrawal) {
+    ExpectEndingGives("IDOK", [](HWND window) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }, 1);
+
+    constexpr WPARAM kHelpCommand = 0xE146;
+    BlockingRequest r;
+    RunningDialog dialog(r.request);
+    ASSERT_NE(nullptr, dialog.window);
+    PostMessageW(dialog.window, WM_COMMAND, kHelpCommand, 0);
+    r.request.Withdraw();
+    // The message dialog would have noticed the withdrawal by now.
+    EXPECT_FALSE(WaitWindowGone(dialog.window, 3000));
+    EXPECT_FALSE(dialog.child.HasExited());
+    PressButton(dialog.window, IDRETRY, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(4), dialog.ExitCode());
+}
+
 TEST(BlockingDialog, EachButtonGivesItsCodeByRealMouse_Serial) {
     for (const Press& press : kPresses) ExpectPressGives(PressWay::MouseInput, press);
     ExpectEndingGives("close box", ClickCloseBox, 2);
