@@ -3,6 +3,7 @@
 #include <string>
 
 #include "std/base/cpointer.h"
+#include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/err/errcreate.h"
@@ -74,14 +75,8 @@ void ZTSTD_ThrowErrnoError(int nErrno, int nLine) {
     } else {
         const char* szText = std::strerror(nErrno);
         std::wstring wstrText;
-        if (szText && *szText) {
-            const int n = MultiByteToWideChar(CP_ACP, 0, szText, -1, nullptr, 0);
-            if (n > 1) {
-                wstrText.resize(static_cast<size_t>(n));
-                MultiByteToWideChar(CP_ACP, 0, szText, -1, wstrText.data(), n);
-                wstrText.resize(static_cast<size_t>(n) - 1);
-            }
-        }
+        if (szText && *szText)
+            wstrText = ZTSTD_WideFromAnsi(szText).Get();
         if (wstrText.empty())
             wstrText = L"errno";
         pError = CreateStd(ZTSTD_ERR::SystemError, kTextReaderSource, nLine, nullptr,

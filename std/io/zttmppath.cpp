@@ -10,6 +10,7 @@
 #include "std/base/globallocks.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
+#include "std/win32/ztenvexpand.h"
 
 using ZTSTD::ZTSTDTMP::TmpData;
 
@@ -78,15 +79,7 @@ namespace
 
     std::wstring WindowsTempPath()
     {
-        const wchar_t* const szwTemplate = L"%WINDIR%\\Temp";
-        const DWORD dwNeeded = ExpandEnvironmentStringsW(szwTemplate, nullptr, 0);
-        if (dwNeeded == 0)
-            ZTSTD_ThrowLastError(__FILE__, __LINE__);
-        std::wstring wstrPath(dwNeeded, L'\0');
-        const DWORD dwLen = ExpandEnvironmentStringsW(szwTemplate, wstrPath.data(), dwNeeded);
-        if (dwLen == 0 || dwLen > dwNeeded)
-            ZTSTD_ThrowLastError(__FILE__, __LINE__);
-        wstrPath.resize(dwLen - 1);
+        const std::wstring wstrPath = ZTSTD::ExpandEnvStrings(L"%WINDIR%\\Temp");
         CheckFolderExists(wstrPath);
         return wstrPath;
     }
