@@ -42,9 +42,9 @@ struct BlockingRequest {
             .SetString(L"ZTRVK_PMBP_IGNOREBTN", L"Go on")
             .SetString(L"ZTRVK_PMBP_CANCELBTN", L"Stop")
             .SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {L"Application", L"Pid", L"User"})
-            .SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", {L"zeta.exe", L"3", L"carol", kEnd,    //
-                                                      L"Alpha.exe", L"1", L"alice", kEnd,  //
-                                                      L"beta.exe", L"2", L"bob", kEnd});
+            .SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", {L"Zeta.exe", L"3", L"carol", kEnd,    //
+                                                      L"alpha.exe", L"1", L"alice", kEnd,  //
+                                                      L"Beta.exe", L"2", L"bob", kEnd});
     }
 };
 
@@ -99,7 +99,7 @@ TEST(BlockingDialog, ShowsTheRequestTextsAndTableSortedTopMost) {
               (Cells{list.ColumnText(0), list.ColumnText(1), list.ColumnText(2)}));
     EXPECT_EQ((std::vector<int>{136, 136, 136}), ColumnWidths(dialog.window));
     // Sorted by the first cell, case-insensitively; each row keeps its own sub-items.
-    EXPECT_EQ((Rows{{L"Alpha.exe", L"1", L"alice"}, {L"beta.exe", L"2", L"bob"}, {L"zeta.exe", L"3", L"carol"}}),
+    EXPECT_EQ((Rows{{L"alpha.exe", L"1", L"alice"}, {L"Beta.exe", L"2", L"bob"}, {L"Zeta.exe", L"3", L"carol"}}),
               list.Rows());
 
     PressButton(dialog.window, IDRETRY, PressWay::Click);
