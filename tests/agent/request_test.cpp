@@ -105,7 +105,7 @@ TEST(RequestKey, MissingOrWithdrawnKeyEndsQuietly) {
 
 // A backslash ends the id: a restart request in a key below another request
 // is not read; the upper key, holding no mode, shows the message dialog.
-TEST(RequestKey, DISABLED_BackslashEndsTheId) {
+TEST(RequestKey, BackslashEndsTheId) {
     Request parent;
     Request child(parent.Id() + L"\\child");
     WriteValuesOfEveryDialog(child);
@@ -114,7 +114,7 @@ TEST(RequestKey, DISABLED_BackslashEndsTheId) {
 }
 
 // An empty id opens the parent of all requests, which holds no mode: mode 0.
-TEST(RequestKey, DISABLED_EmptyIdOpensTheMessagesKeyItself) {
+TEST(RequestKey, EmptyIdOpensTheMessagesKeyItself) {
     Request keepsParentAlive;
     for (const wchar_t* arguments : {L"GUIID=", L"GUIID= ", L"GUIID=\"\""})
         ExpectShown(RunAndAnswer(arguments), Shown::Message, Narrow(arguments));

@@ -1,0 +1,227 @@
+// The message dialog (mode 0) as the agent sees it: a real window under
+// Xvfb, driven from outside, its full exit code read.
+#include "ombrel_run.h"
+
+#include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
+#include "tests/driver/input.h"
+#include "tests/driver/request.h"
+#include "tests/driver/window_probe.h"
+
+#include <windows.h>
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+using namespace agentdrv;
+
+namespace {
+
+constexpr DWORD kWindowTimeoutMs = 10000;
+constexpr DWORD kExitTimeoutMs = 10000;
+// The withdrawal check runs every 2 s; the rest is one tick of slack for a
+// loaded machine.
+constexpr DWORD kWithdrawalNoticeMs = 2000 + 1000;
+// How long a dialog must stay up to count as not ended by a press.
+constexpr DWORD kStaysUpMs = 700;
+
+constexpr int kTextId = 1001;
+constexpr int kOkId = 1004;
+
+// A message request and the program running it, its dialog on screen.
+class MessageRun {
+public:
+    explicit MessageRun(const std::optional<RegValue>& caption = RegValue::String(L"ZTRVK_MSG_CAPTION", L"Agent message"),
+                        const std::optional<RegValue>& text = RegValue::String(L"ZTRVK_MSG_TEXT", L"Hello"))
+    {
+        m_request.SetDword(L"ZTRVK_MSG_MODE", 0);
+        if (caption) m_request.Set(*caption);
+        if (text) m_request.Set(*text);
+        m_child.emplace(OmbrelPath(), StartOptions{.arguments = L"GUIID=" + m_request.Id()});
+        m_dialog = WaitForWindow(*m_child, {.timeoutMs = kWindowTimeoutMs, .className = L"#32770"});
+    }
+
+    Request& RequestKey() { return m_request; }
+    ChildProcess& Child() { return *m_child; }
+    HWND Dialog() const { return m_dialog; }
+
+    std::optional<DWORD> Wait(DWORD timeoutMs = kExitTimeoutMs) { return m_child->Wait(timeoutMs); }
+
+private:
+    Request m_request;
+    std::optional<ChildProcess> m_child;
+    HWND m_dialog = nullptr;
+};
+
+void ExpectStaysUp(MessageRun& run, const std::string& what)
+{
+    EXPECT_EQ(std::nullopt, run.Wait(kStaysUpMs)) << what << " ended the dialog";
+    EXPECT_TRUE(IsWindowVisible(run.Dialog())) << what;
+}
+
+}  // namespace
+
+TEST(MessageDialog, ShowsTheRequestsTexts)
+{
+    struct Case {
+        const char* what;
+        std::optional<RegValue> caption;
+        std::optional<RegValue> text;
+        const wchar_t* shownCaption;
+        const wchar_t* shownText;
+    };
+    const Case cases[] = {
+        {"both texts", RegValue::String(L"ZTRVK_MSG_CAPTION", L"Maintenance tonight"),
+         RegValue::String(L"ZTRVK_MSG_TEXT", L"Save your work. See https://example.com/info or mail help@example.com"),
+         L"Maintenance tonight", L"Save your work. See https://example.com/info or mail help@example.com"},
+        // The template caption never shows: an empty caption is shown as empty.
+        {"empty caption and text", RegValue::String(L"ZTRVK_MSG_CAPTION", L""), RegValue::String(L"ZTRVK_MSG_TEXT", L""),
+         L"", L""},
+        {"values absent", std::nullopt, std::nullopt, L"", L""},
+        {"odd sizes", RegValue::Bytes(L"ZTRVK_MSG_CAPTION", REG_SZ, {'A', 0, 0}),
+         RegValue::Bytes(L"ZTRVK_MSG_TEXT", REG_SZ, {'a', 0, 'b', 0, 0}), L"", L""},
+        {"wrong types", RegValue::Dword(L"ZTRVK_MSG_CAPTION", 0x41),
+         RegValue::Bytes(L"ZTRVK_MSG_TEXT", REG_BINARY, {'a', 0, 0, 0}), L"", L""},
+        {"expandable text is not expanded", RegValue::String(L"ZTRVK_MSG_CAPTION", L"%WINDIR%", REG_EXPAND_SZ),
+         RegValue::MultiString(L"ZTRVK_MSG_TEXT", {L"first", L"second"}), L"%WINDIR%", L"first"},
+        {"non-Latin text", RegValue::String(L"ZTRVK_MSG_CAPTION", L"\u041f\u0440\u0438\u0432\u0435\u0442"),
+         RegValue::String(L"ZTRVK_MSG_TEXT", L"\u65e5\u672c\u8a9e \u00e9\u00e8"), L"\u041f\u0440\u0438\u0432\u0435\u0442",
+         L"\u65e5\u672c\u8a9e \u00e9\u00e8"},
+    };
+    for (const Case& c : cases) {
+        MessageRun run(c.caption, c.text);
+        ASSERT_NE(nullptr, run.Dialog()) << c.what;
+        EXPECT_EQ(std::wstring(c.shownCaption), WindowText(run.Dialog())) << c.what;
+        EXPECT_EQ(std::wstring(c.shownText), Control(run.Dialog(), kTextId).text) << c.what;
+        PressButton(run.Dialog(), kOkId, PressWay::Click);
+        EXPECT_EQ(std::optional<DWORD>(0), run.Wait()) << c.what;
+    }
+}
+
+TEST(MessageDialog, ControlsAndWindowAsTheTemplateSays)
+{
+    MessageRun run;
+    ASSERT_NE(nullptr, run.Dialog());
+    const ControlInfo dialog = DescribeWindow(run.Dialog());
+    EXPECT_TRUE(dialog.exStyle & WS_EX_TOPMOST) << "top-most";
+    EXPECT_TRUE(dialog.exStyle & WS_EX_APPWINDOW) << "on the taskbar";
+    EXPECT_TRUE(dialog.style & WS_SYSMENU);
+
+    struct Expected {
+        int id;
+        const wchar_t* className;
+        const wchar_t* text;
+        bool visible;
+        bool enabled;
+    };
+    const Expected expected[] = {
+        {kTextId, L"RichEdit20W", L"Hello", true, true},
+        {kOkId, L"Button", L"OK", true, true},
+        {IDOK, L"Button", L"OK", false, false},
+        {IDCANCEL, L"Button", L"Cancel", false, false},
+    };
+    ASSERT_EQ(std::size(expected), Controls(run.Dialog()).size()) << Narrow(DescribeDialog(run.Dialog()));
+    for (const Expected& e : expected) {
+        const ControlInfo control = Control(run.Dialog(), e.id);
+        EXPECT_EQ(std::wstring(e.className), control.className) << e.id;
+        EXPECT_EQ(std::wstring(e.text), control.text) << e.id;
+        EXPECT_EQ(e.visible, control.visible) << e.id;
+        EXPECT_EQ(e.enabled, control.enabled) << e.id;
+    }
+    const ControlInfo text = Control(run.Dialog(), kTextId);
+    EXPECT_TRUE(text.style & ES_READONLY);
+    EXPECT_TRUE(text.style & ES_MULTILINE);
+    // The OK button sits centred below the text (135 + 25 = 320 / 2 dialog units).
+    const ControlInfo ok = Control(run.Dialog(), kOkId);
+    const LONG dialogMiddle = (text.rect.left + text.rect.right) / 2;
+    EXPECT_LE(std::abs((ok.rect.left + ok.rect.right) / 2 - dialogMiddle), 2);
+    EXPECT_GT(ok.rect.top, text.rect.bottom);
+
+    // Link detection is on: the control reports link clicks and finds URLs.
+    const LRESULT mask = SendMessageW(text.hwnd, EM_GETEVENTMASK, 0, 0);
+    EXPECT_EQ(static_cast<LRESULT>(ENM_LINK | ENM_CHANGE), mask);
+    EXPECT_TRUE(SendMessageW(text.hwnd, EM_GETAUTOURLDETECT, 0, 0));
+
+    PressButton(run.Dialog(), kOkId, PressWay::Command);
+    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+}
+
+// The user closes the dialog only with its OK button: 0, however pressed.
+TEST(MessageDialog, OkEndsWithZeroEveryWay)
+{
+    for (PressWay way : {PressWay::Click, PressWay::Command, PressWay::Keyboard, PressWay::Enter}) {
+        MessageRun run;
+        ASSERT_NE(nullptr, run.Dialog()) << PressWayName(way);
+        PressButton(run.Dialog(), kOkId, way);
+        EXPECT_EQ(std::optional<DWORD>(0), run.Wait()) << PressWayName(way);
+    }
+}
+
+TEST(MessageDialog, OkByRealMouseClick_Serial)
+{
+    MessageRun run;
+    ASSERT_NE(nullptr, run.Dialog());
+    PressButton(run.Dialog(), kOkId, PressWay::MouseInput);
+    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+}
+
+// Close is greyed and the hidden standard buttons are disabled: nothing but
+// OK and the withdrawal ends the dialog.
+TEST(MessageDialog, CloseEscAndHiddenButtonsDoNothing)
+{
+    MessageRun run;
+    ASSERT_NE(nullptr, run.Dialog());
+    PressEscape(run.Dialog());
+    ExpectStaysUp(run, "Esc");
+    PostClose(run.Dialog());
+    ExpectStaysUp(run, "WM_CLOSE");
+    PostCloseCommand(run.Dialog());
+    ExpectStaysUp(run, "SC_CLOSE");
+    for (int id : {IDOK, IDCANCEL}) {
+        PressButton(run.Dialog(), id, PressWay::Command);
+        ExpectStaysUp(run, "command " + std::to_string(id));
+    }
+    // Enter in the text goes to the hidden default OK.
+    SetForegroundWindow(run.Dialog());
+    PostMessageW(Control(run.Dialog(), kTextId).hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(Control(run.Dialog(), kTextId).hwnd, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    ExpectStaysUp(run, "Enter in the text");
+    PressButton(run.Dialog(), kOkId, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+}
+
+TEST(MessageDialog, CloseBoxClickDoesNothing_Serial)
+{
+    MessageRun run;
+    ASSERT_NE(nullptr, run.Dialog());
+    ClickCloseBox(run.Dialog());
+    ExpectStaysUp(run, "close box");
+    PressButton(run.Dialog(), kOkId, PressWay::MouseInput);
+    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+}
+
+// The agent deletes the request key: the dialog goes within one 2 s check
+// and the program ends with the quit code 2.
+TEST(MessageDialog, WithdrawalEndsWithTwo)
+{
+    MessageRun run;
+    ASSERT_NE(nullptr, run.Dialog());
+    const ULONGLONG withdrawn = GetTickCount64();
+    run.RequestKey().Withdraw();
+    EXPECT_EQ(std::optional<DWORD>(2), run.Wait(kWithdrawalNoticeMs + kExitTimeoutMs));
+    EXPECT_LE(GetTickCount64() - withdrawn, kWithdrawalNoticeMs);
+}
+
+// A request that stays is not taken for withdrawn: the dialog outlives
+// several checks.
+TEST(MessageDialog, StaysWhileTheRequestStays)
+{
+    MessageRun run;
+    ASSERT_NE(nullptr, run.Dialog());
+    EXPECT_EQ(std::nullopt, run.Wait(4500));
+    PressButton(run.Dialog(), kOkId, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+}

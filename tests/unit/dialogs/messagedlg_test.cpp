@@ -1,0 +1,123 @@
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include "rovik/ombrel/messagedlg_link.h"
+
+namespace {
+
+TEST(MessageDlgLinkTarget, MailRuleOnTheLowerCaseCopy)
+{
+    struct Case {
+        const wchar_t* szwLink;
+        const wchar_t* szwTarget;
+    };
+    const Case cases[] = {
+        { L"user@example.com", L"mailto:user@example.com" },
+        { L"mailto:user@example.com", L"mailto:user@example.com" },
+        { L"MailTo:User@Example.com", L"MailTo:User@Example.com" },
+        // User information in a web link counts as a mail address too.
+        { L"https://user@example.com/path", L"mailto:https://user@example.com/path" },
+        { L"https://example.com/path", L"https://example.com/path" },
+        { L"www.example.com", L"www.example.com" },
+        { L"", L"" },
+        { L"@", L"mailto:@" },
+        { L"x@y?q=MAILTO:", L"x@y?q=MAILTO:" },
+    };
+    for (const Case& c : cases) EXPECT_EQ(std::wstring(c.szwTarget), GetLinkTarget(c.szwLink).str()) << c.szwLink;
+}
+
+// What the browser gets: the command line split by the system's own rules.
+std::vector<std::wstring> SplitLikeTheSystem(const std::wstring& wstrCommandLine)
+{
+    int nArgs = 0;
+    wchar_t** ppArgs = ::CommandLineToArgvW(wstrCommandLine.c_str(), &nArgs);
+    std::vector<std::wstring> vecArgs;
+    if (!ppArgs) return vecArgs;
+    for (int i = 0; i < nArgs; ++i) vecArgs.emplace_back(ppArgs[i]);
+    ::LocalFree(ppArgs);
+    return vecArgs;
+}
+
+TEST(MessageDlgQuoting, TargetStaysOneArgument)
+{
+    struct Case {
+        const wchar_t* szwTarget;
+        const wchar_t* szwQuoted;
+    };
+    const Case cases[] = {
+        { L"https://example.com/", L"\"https://example.com/\"" },
+        { L"", L"\"\"" },
+        { L"https://x/?a=\" --evil -new-window c:\\x", L"\"https://x/?a=\\\" --evil -new-window c:\\x\"" },
+        { L"file://c:\\dir with blank\\", L"\"file://c:\\dir with blank\\\\\"" },
+        { L"a\\\\\"b", L"\"a\\\\\\\\\\\"b\"" },
+        { L"a\\b", L"\"a\\b\"" },
+        { L"tab\there", L"\"tab\there\"" },
+    };
+    for (const Case& c : cases) {
+        const std::wstring wstrQuoted = QuoteCommandLineArgument(c.szwTarget);
+        EXPECT_EQ(std::wstring(c.szwQuoted), wstrQuoted) << c.szwTarget;
+        const std::vector<std::wstring> vecArgs = SplitLikeTheSystem(L"browser.exe " + wstrQuoted);
+        ASSERT_EQ(2u, vecArgs.size()) << c.szwTarget;
+        EXPECT_EQ(std::wstring(c.szwTarget), vecArgs[1]);
+    }
+}
+
+TEST(MessageDlgFallback, TemplateCutAtItsFirstPlaceholder)
+{
+    struct Case {
+        const wchar_t* szwTemplate;
+        const wchar_t* szwCommandLine;
+    };
+    const Case cases[] = {
+        { L"\"C:\\Browser\\browser.exe\" -osint -url \"%1\"", L"\"C:\\Browser\\browser.exe\" -osint -url  \"t\"" },
+        { L"C:\\browser.exe %1 -x", L"C:\\browser.exe  \"t\"" },
+        // The quoted form wins wherever it stands.
+        { L"browser.exe %1 \"%1\"", L"browser.exe %1  \"t\"" },
+        { L"browser.exe -nohome", L"browser.exe -nohome \"t\"" },
+        { L"", L" \"t\"" },
+    };
+    for (const Case& c : cases) {
+        std::wstring wstrCommandLine;
+        EXPECT_TRUE(BuildBrowserCommandLine(c.szwTemplate, L"t", wstrCommandLine)) << c.szwTemplate;
+        EXPECT_EQ(std::wstring(c.szwCommandLine), wstrCommandLine) << c.szwTemplate;
+    }
+}
+
+TEST(MessageDlgFallback, HostileTargetGivesTheBrowserOneArgument)
+{
+    std::wstring wstrCommandLine;
+    const std::wstring wstrTarget = L"https://x/\" -profile c:\\evil \"";
+    ASSERT_TRUE(BuildBrowserCommandLine(L"\"C:\\b.exe\" \"%1\"", wstrTarget, wstrCommandLine));
+    const std::vector<std::wstring> vecArgs = SplitLikeTheSystem(wstrCommandLine);
+    ASSERT_EQ(2u, vecArgs.size());
+    EXPECT_EQ(L"C:\\b.exe", vecArgs[0]);
+    EXPECT_EQ(wstrTarget, vecArgs[1]);
+}
+
+TEST(MessageDlgFallback, CommandLineMustFitItsBufferWithTheNul)
+{
+    // Template "b.exe " (6) + blank + quoted target (n + 2).
+    const std::wstring wstrTemplate = L"b.exe %1";
+    struct Case {
+        size_t nTotal;
+        bool bFits;
+    };
+    const Case cases[] = {
+        { c_nFallbackCommandLineChars - 1, true },
+        { c_nFallbackCommandLineChars, false },
+        { c_nFallbackCommandLineChars + 1000, false },
+    };
+    for (const Case& c : cases) {
+        const std::wstring wstrTarget(c.nTotal - 6 - 1 - 2, L'a');
+        std::wstring wstrCommandLine = L"stale";
+        EXPECT_EQ(c.bFits, BuildBrowserCommandLine(wstrTemplate, wstrTarget, wstrCommandLine)) << c.nTotal;
+        EXPECT_EQ(c.bFits ? c.nTotal : 0u, wstrCommandLine.size()) << c.nTotal;
+    }
+}
+
+}  // namespace
