@@ -1,0 +1,151 @@
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rovik/ombrel/restartprompt_clock.h"
+
+namespace {
+
+constexpr int64_t kStart = 1'800'000'000;  // some time in 2027
+
+TEST(RestartPromptClock, ForcedTime)
+{
+    struct Row {
+        const char* szCase;
+        bool bForce;
+        int32_t nForceTime;
+        bool bImmediately;
+        int64_t llExpected;
+    };
+    const std::vector<Row> rows = {
+        {"no force, not immediately", false, 3600, false, c_llRestartNotSet},
+        {"the countdown ends at the force time", true, 3600, false, kStart + 3600 - 60},
+        {"force time 60 starts at the start", true, 60, false, kStart},
+        {"force time 0 lies before the start", true, 0, false, kStart - 60},
+        {"a negative force time counts back", true, -100, false, kStart - 160},
+        {"0x80000000 is the most negative", true, INT32_MIN, false, kStart + INT32_MIN - 60},
+        {"immediately without force", false, 0, true, kStart},
+        {"immediately wins over force", true, 3600, true, kStart},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.llExpected, ComputeForcedTime(row.bForce, row.nForceTime, row.bImmediately, kStart))
+            << row.szCase;
+}
+
+TEST(RestartPromptClock, EffectiveAskPeriodAndPostpone)
+{
+    struct Row {
+        bool bAsk;
+        uint32_t dwAskPeriod;  // as the registry holds it
+        int32_t nExpected;
+        bool bCanPostpone;
+    };
+    const std::vector<Row> rows = {
+        {true, 0, 0, false},
+        {true, 1, 1, true},
+        {true, 300, 300, true},
+        {false, 300, 0, false},
+        {true, 0x7FFFFFFF, 0x7FFFFFFF, true},
+        {true, 0x80000000, INT32_MIN, false},
+        {true, 0xFFFFFFFF, -1, false},
+    };
+    for (const Row& row : rows) {
+        const int32_t nPeriod = ComputeEffectiveAskPeriod(row.bAsk, static_cast<int32_t>(row.dwAskPeriod));
+        EXPECT_EQ(row.nExpected, nPeriod) << row.bAsk << " " << row.dwAskPeriod;
+        EXPECT_EQ(row.bCanPostpone, RestartPromptClock(c_llRestartNotSet, nPeriod, kStart).CanPostpone())
+            << row.dwAskPeriod;
+    }
+}
+
+struct Expect {
+    int64_t llAt;
+    RestartTick action;
+    uint32_t nSeconds = 0;
+};
+
+// Ticks at the times given (several ticks may fall in one second) and
+// checks what each one does.
+void ExpectTicks(RestartPromptClock clock, const std::vector<Expect>& ticks)
+{
+    for (const Expect& tick : ticks) {
+        const RestartTickResult result = clock.Tick(tick.llAt);
+        EXPECT_EQ(static_cast<int>(tick.action), static_cast<int>(result.action)) << "at +" << tick.llAt - kStart;
+        if (tick.action == RestartTick::ShowSeconds || tick.action == RestartTick::CountdownOver) {
+            EXPECT_EQ(tick.nSeconds, result.nSecondsLeft) << "at +" << tick.llAt - kStart;
+        }
+    }
+}
+
+TEST(RestartPromptClock, CountdownStartsAtTheFirstTickForImmediatelyAndShortForceTimes)
+{
+    for (const int64_t llForced : {ComputeForcedTime(false, 0, true, kStart), ComputeForcedTime(true, 60, false, kStart),
+                                   ComputeForcedTime(true, 1, false, kStart), ComputeForcedTime(true, -5, false, kStart)}) {
+        RestartPromptClock clock(llForced, 0, kStart);
+        EXPECT_FALSE(clock.CountdownRunning());
+        EXPECT_EQ(RestartTick::StartCountdown, clock.Tick(kStart).action) << llForced - kStart;
+        EXPECT_TRUE(clock.CountdownRunning());
+    }
+}
+
+TEST(RestartPromptClock, CountdownWritesEachSecondOnceAndEndsAtZero)
+{
+    ExpectTicks(RestartPromptClock(kStart, 0, kStart),
+                {
+                    {kStart, RestartTick::StartCountdown},
+                    {kStart, RestartTick::ShowSeconds, 60},  // the second half of the same second
+                    {kStart + 1, RestartTick::ShowSeconds, 59},
+                    {kStart + 1, RestartTick::None},
+                    {kStart + 2, RestartTick::ShowSeconds, 58},
+                    {kStart + 30, RestartTick::ShowSeconds, 30},  // a late tick skips digits
+                    {kStart + 59, RestartTick::ShowSeconds, 1},
+                    {kStart + 60, RestartTick::CountdownOver, 0},
+                });
+    // A clock that jumped past the end gives 0, not a negative count.
+    ExpectTicks(RestartPromptClock(kStart, 0, kStart), {
+                                                           {kStart, RestartTick::StartCountdown},
+                                                           {kStart + 500, RestartTick::CountdownOver, 0},
+                                                       });
+}
+
+TEST(RestartPromptClock, ForceTimeInTheFutureWaitsThenCounts)
+{
+    // Started 1000 s ago with a force time of 3600: the countdown begins
+    // 2540 s after the prompt first shows and ends 3600 s after the start.
+    const int64_t llStart = kStart - 1000;
+    ExpectTicks(RestartPromptClock(ComputeForcedTime(true, 3600, false, llStart), 0, kStart),
+                {
+                    {kStart, RestartTick::None},
+                    {kStart + 2539, RestartTick::None},
+                    {kStart + 2540, RestartTick::StartCountdown},
+                    {kStart + 2541, RestartTick::ShowSeconds, 59},
+                    {llStart + 3600, RestartTick::CountdownOver, 0},
+                });
+}
+
+TEST(RestartPromptClock, ReshowEveryAskPeriodUntilTheCountdown)
+{
+    ExpectTicks(RestartPromptClock(kStart + 10, 3, kStart),
+                {
+                    {kStart, RestartTick::None},
+                    {kStart + 2, RestartTick::None},
+                    {kStart + 3, RestartTick::Reshow},
+                    {kStart + 3, RestartTick::None},
+                    {kStart + 5, RestartTick::None},
+                    {kStart + 7, RestartTick::Reshow},  // counted from the last show
+                    {kStart + 10, RestartTick::StartCountdown},
+                    {kStart + 13, RestartTick::ShowSeconds, 57},  // no re-show while counting
+                });
+}
+
+TEST(RestartPromptClock, NoPeriodNoForceNothingEverHappens)
+{
+    for (const int32_t nPeriod : {0, -1, INT32_MIN}) {
+        RestartPromptClock clock(c_llRestartNotSet, nPeriod, kStart);
+        for (int64_t llAt : {kStart, kStart + 1, kStart + 100000, kStart + 0x100000000LL})
+            EXPECT_EQ(RestartTick::None, clock.Tick(llAt).action) << nPeriod;
+        EXPECT_FALSE(clock.CountdownRunning());
+    }
+}
+
+}  // namespace
