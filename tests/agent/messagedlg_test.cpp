@@ -225,3 +225,66 @@ TEST(MessageDialog, StaysWhileTheRequestStays)
     PressButton(run.Dialog(), kOkId, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
+
+namespace {
+
+std::wstring FileUrl(std::wstring path)
+{
+    for (wchar_t& ch : path)
+        if (ch == L'\\') ch = L'/';
+    return L"file:///" + path;
+}
+
+// The sink's report, once it has written it.
+std::optional<std::wstring> WaitForSink(const std::wstring& path, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    do {
+        HANDLE raw = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, 0, nullptr);
+        if (raw != INVALID_HANDLE_VALUE) {
+            UniqueHandle file(raw);
+            wchar_t buffer[1024] = {};
+            DWORD read = 0;
+            if (ReadFile(file.Get(), buffer, sizeof(buffer) - sizeof(wchar_t), &read, nullptr) && read > 0)
+                return std::wstring(buffer, read / sizeof(wchar_t));
+        }
+        Sleep(50);
+    } while (GetTickCount64() < deadline);
+    return std::nullopt;
+}
+
+}  // namespace
+
+// A click on a detected link opens it through the shell: the link here is
+// the sink program's own file URL, which the shell starts.
+TEST(MessageDialog, ClickedLinkIsOpened)
+{
+    const std::wstring sinkExe = OwnModuleDir() + L"link_sink.exe";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(sinkExe.c_str()));
+    const std::wstring sinkFile = OwnModuleDir() + L"link_sink_" + NewRequestId() + L".txt";
+    DeleteFileW(sinkFile.c_str());
+
+    Request request;
+    request.SetDword(L"ZTRVK_MSG_MODE", 0);
+    request.SetString(L"ZTRVK_MSG_CAPTION", L"Link");
+    request.SetString(L"ZTRVK_MSG_TEXT", FileUrl(sinkExe) + L" is the link");
+    ChildProcess child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id(),
+                                      .environment = {{L"OMBREL_LINK_SINK", sinkFile}}});
+    HWND dialog = WaitForWindow(child, {.timeoutMs = kWindowTimeoutMs, .className = L"#32770"});
+    ASSERT_NE(nullptr, dialog);
+    HWND text = Control(dialog, kTextId).hwnd;
+    // The first character of the text is part of the link.
+    const LPARAM point = MAKELPARAM(6, 6);
+    PostMessageW(text, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(text, WM_LBUTTONUP, 0, point);
+
+    const std::optional<std::wstring> report = WaitForSink(sinkFile, 10000);
+    DeleteFileW(sinkFile.c_str());
+    ASSERT_TRUE(report.has_value()) << "the link was not opened";
+    EXPECT_NE(std::wstring::npos, report->find(L"link_sink")) << Narrow(*report);
+    // The dialog stays until OK.
+    EXPECT_EQ(std::nullopt, child.Wait(0));
+    PressButton(dialog, kOkId, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
+}
