@@ -1,6 +1,7 @@
 // The message dialog (mode 0) as the agent sees it: a real window under
 // Xvfb, driven from outside, its full exit code read.
 #include "ombrel_run.h"
+#include "screenshot.h"
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -287,4 +288,19 @@ TEST(MessageDialog, ClickedLinkIsOpened)
     EXPECT_EQ(std::nullopt, child.Wait(0));
     PressButton(dialog, kOkId, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
+}
+
+// What the user sees, for the README: a message with links.
+TEST(MessageDialog, Screenshot_Serial)
+{
+    MessageRun run(RegValue::String(L"ZTRVK_MSG_CAPTION", L"Planned maintenance"),
+                   RegValue::String(L"ZTRVK_MSG_TEXT",
+                                    L"Your computer will receive security updates tonight at 22:00.\r\n\r\n"
+                                    L"Please save your work before you leave. Details: https://intranet.example.com/updates\r\n"
+                                    L"Questions: mailto:helpdesk@example.com"));
+    ASSERT_NE(nullptr, run.Dialog());
+    Sleep(300);  // painted
+    EXPECT_TRUE(test::SaveWindowScreenshot(run.Dialog(), L"messagedlg"));
+    PressButton(run.Dialog(), kOkId, PressWay::Click);
+    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
