@@ -49,7 +49,7 @@ struct RestartRequest {
 }  // namespace
 
 // Command lines on which the option is found; {id} stands for the request id.
-TEST(RequestCommandLine, DISABLED_EverySpellingFindsTheRequest) {
+TEST(RequestCommandLine, EverySpellingFindsTheRequest) {
     const wchar_t* spellings[] = {
         L"GUIID={id}",
         L"GUIID=\"{id}\"",
@@ -146,7 +146,7 @@ void RunModeCases(const std::vector<ModeCase>& cases) {
 }  // namespace
 
 // The mode is read into a 4-byte buffer preset to 0, whatever its type.
-TEST(RequestMode, DISABLED_ModesThatShowADialog) {
+TEST(RequestMode, ModesThatShowADialog) {
     RunModeCases({
         {"REG_DWORD 0", RegValue::Dword(L"ZTRVK_MSG_MODE", 0), Shown::Message},
         {"REG_DWORD 1", RegValue::Dword(L"ZTRVK_MSG_MODE", 1), Shown::Restart},
@@ -189,7 +189,7 @@ TEST(RequestMode, UnreadableRestartNumberEndsQuietly) {
     }
 }
 
-TEST(RequestMode, DISABLED_MalformedRestartTextsStillShowThePrompt) {
+TEST(RequestMode, MalformedRestartTextsStillShowThePrompt) {
     RestartRequest r;
     r.request.SetRaw(L"ZTRVK_SHUTDOWN_ASK_CAPTION", REG_SZ, "a\0b", 3);
     r.request.Set(RegValue::Dword(L"ZTRVK_SHUTDOWN_BTN_RESTART", 7));
