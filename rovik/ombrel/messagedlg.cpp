@@ -7,28 +7,12 @@
 #include "rovik/ombrel/messagedlg_res.h"
 #include "rovik/ombrel/request.h"
 #include "std/trc/trace.h"
+#include "std/win32/ztmodulepath.h"
 
 namespace {
 
 constexpr UINT_PTR c_nWithdrawalTimerId = 1;
 constexpr UINT c_nWithdrawalPeriodMs = 2000;
-
-// The module's full path in the system folder, else in the Windows folder;
-// empty when neither holds it.
-std::wstring GetSystemModulePath(const wchar_t* szwModule)
-{
-    UINT (WINAPI* const folders[])(LPWSTR, UINT) = { &::GetSystemDirectoryW, &::GetWindowsDirectoryW };
-    for (auto folder : folders) {
-        wchar_t szwFolder[MAX_PATH] = {};
-        const UINT nLen = folder(szwFolder, MAX_PATH);
-        if (nLen == 0 || nLen >= MAX_PATH) continue;
-        std::wstring wstrPath(szwFolder, nLen);
-        if (wstrPath.back() != L'\\') wstrPath += L'\\';
-        wstrPath += szwModule;
-        if (::GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES) return wstrPath;
-    }
-    return std::wstring();
-}
 
 // A bare file name would be searched for along the DLL path.
 bool HasDirectoryPart(const std::wstring& wstrPath)
@@ -61,7 +45,7 @@ void COmbrelDlg::DoDataExchange(CDataExchange* pDX)
 
 bool COmbrelDlg::SwitchOnLinkDetection()
 {
-    const std::wstring wstrPath = GetSystemModulePath(L"oledlg.dll");
+    const std::wstring wstrPath = ZTSTD::GetSysModulePath(L"oledlg.dll");
     ZTSTDTRC::Trace(4, L"DLL_PORT", L"%hs(%ls)", "ZT_DL_LOAD_LIBRARY_EX", wstrPath.c_str());
     if (!HasDirectoryPart(wstrPath)) return false;
     HMODULE hModule = ::LoadLibraryExW(wstrPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
