@@ -1,0 +1,433 @@
+// The restart prompt (mode 1) as the agent sees it: the request's texts in a
+// real window, Postpone hiding it until the ask period brings it back, the
+// forced countdown, and the answer as the full exit code.
+#include "ombrel_run.h"
+
+#include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
+#include "tests/driver/input.h"
+#include "tests/driver/request.h"
+#include "tests/driver/window_probe.h"
+
+#include <richedit.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+using namespace agentdrv;
+using namespace agentdrv::test;
+
+namespace {
+
+constexpr int kQuestion = 1000;
+constexpr int kQuestionStatic = 1001;
+constexpr int kTimeLeftMsg = 1002;
+constexpr int kSecondsLeft = 1003;
+constexpr int kRestart = 6;
+constexpr int kPostpone = 2;
+
+constexpr DWORD kExitTimeoutMs = 10000;
+// One tick is 500 ms; the rest is slack for a loaded machine.
+constexpr DWORD kTickSlackMs = 1500;
+// Long enough for a few ticks to have acted on a press.
+constexpr DWORD kSeveralTicksMs = 1200;
+
+// A mode-1 request; tests add the values they need.
+struct RestartRequest {
+    Request request;
+    RestartRequest() { request.SetDword(L"ZTRVK_MSG_MODE", 1); }
+    RestartRequest& Dword(const wchar_t* name, DWORD value) {
+        request.SetDword(name, value);
+        return *this;
+    }
+};
+
+// ombrel.exe started on a request and its prompt once it is up and idle.
+struct RunningPrompt {
+    ChildProcess child;
+    HWND window = nullptr;
+
+    explicit RunningPrompt(const Request& request) : child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id()}) {
+        window = WaitForWindow(child, {.className = L"#32770"});
+    }
+
+    std::optional<DWORD> ExitCode(DWORD timeoutMs = kExitTimeoutMs) { return child.Wait(timeoutMs); }
+    bool Visible() const { return IsWindowVisible(window) != FALSE; }
+    bool CountdownShown() const { return Control(window, kSecondsLeft).visible; }
+};
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (condition()) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(20);
+    }
+}
+
+// True when the condition holds for the whole period.
+bool HoldsFor(const std::function<bool()>& condition, DWORD periodMs) {
+    return !WaitUntil([&] { return !condition(); }, periodMs);
+}
+
+std::wstring Text(HWND window, int id) { return Control(window, id).text; }
+
+void ExpectRestartAnswer(RunningPrompt& prompt, PressWay way = PressWay::Click) {
+    PressButton(prompt.window, kRestart, way);
+    EXPECT_EQ(std::optional<DWORD>(291), prompt.ExitCode());
+}
+
+void ExpectCountdownLayout(HWND window) {
+    EXPECT_FALSE(Control(window, kQuestionStatic).visible);
+    EXPECT_TRUE(Control(window, kTimeLeftMsg).visible);
+    EXPECT_TRUE(Control(window, kSecondsLeft).visible);
+    EXPECT_FALSE(Control(window, kPostpone).enabled);
+    EXPECT_TRUE(Control(window, kRestart).enabled);
+    EXPECT_TRUE(IsWindowVisible(window));
+}
+
+}  // namespace
+
+TEST(RestartPrompt, ShowsTheRequestTextsCentredAndTopMost) {
+    // Long enough for the question's scroll bar to show.
+    std::wstring questionText = L"Updates were installed.";
+    for (int line = 1; line <= 20; ++line) questionText += L"\r\nLine " + std::to_wstring(line);
+    RestartRequest r;
+    r.request.SetString(L"ZTRVK_SHUTDOWN_ASK_CAPTION", L"Contoso maintenance")
+        .SetString(L"ZTRVK_SHUTDOWN_ASK_QUESTION", questionText)
+        .SetString(L"ZTRVK_SHUTDOWN_ASK_QUESTION_STATIC", L"A restart is needed")
+        .SetString(L"ZTRVK_SHUTDOWN_BTN_RESTART", L"&Restart now")
+        .SetString(L"ZTRVK_SHUTDOWN_BTN_DELAY", L"Later")
+        .SetString(L"ZTRVK_SHUTDOWN_FORCE_TIME_LEFT_MSG", L"Restart in:");
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+
+    EXPECT_EQ(L"Contoso maintenance", WindowText(prompt.window));
+    EXPECT_EQ(questionText, Text(prompt.window, kQuestion));
+    EXPECT_EQ(L"A restart is needed", Text(prompt.window, kQuestionStatic));
+    EXPECT_EQ(L"&Restart now", Text(prompt.window, kRestart));
+    EXPECT_EQ(L"Later", Text(prompt.window, kPostpone));
+    EXPECT_EQ(L"Restart in:", Text(prompt.window, kTimeLeftMsg));
+    EXPECT_EQ(L"60", Text(prompt.window, kSecondsLeft));
+
+    const ControlInfo question = Control(prompt.window, kQuestion);
+    EXPECT_EQ(L"RichEdit20W", question.className);
+    const LONG wanted = ES_MULTILINE | ES_READONLY | ES_CENTER | WS_VSCROLL;
+    EXPECT_EQ(wanted, question.style & wanted);
+    EXPECT_TRUE((question.style & WS_BORDER) || (question.exStyle & WS_EX_CLIENTEDGE)) << std::hex << question.exStyle;
+
+    const ControlInfo window = DescribeWindow(prompt.window);
+    EXPECT_TRUE(window.exStyle & WS_EX_TOPMOST);
+    EXPECT_TRUE(window.style & WS_MINIMIZEBOX);
+    EXPECT_EQ(nullptr, GetWindow(prompt.window, GW_OWNER));
+    const int width = window.rect.right - window.rect.left, height = window.rect.bottom - window.rect.top;
+    EXPECT_EQ((GetSystemMetrics(SM_CXSCREEN) - width) / 2, window.rect.left);
+    EXPECT_EQ((GetSystemMetrics(SM_CYSCREEN) - height) / 2, window.rect.top);
+
+    ExpectRestartAnswer(prompt);
+}
+
+// Absent, empty and malformed texts all leave the template's text.
+TEST(RestartPrompt, TemplateTextsWhereTheRequestHasNone) {
+    struct Case {
+        const char* what;
+        std::function<void(Request&, const std::wstring&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"absent", [](Request&, const std::wstring&) {}},
+        {"empty", [](Request& request, const std::wstring& name) { request.SetRaw(name, REG_SZ, "", 0); }},
+        {"odd size", [](Request& request, const std::wstring& name) { request.SetRaw(name, REG_SZ, "a\0b", 3); }},
+        {"no final NUL", [](Request& request, const std::wstring& name) { request.Set(RegValue::StringNoNul(name, L"x")); }},
+        {"a number", [](Request& request, const std::wstring& name) { request.SetDword(name, 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartRequest r;
+        for (const wchar_t* name : {L"ZTRVK_SHUTDOWN_ASK_CAPTION", L"ZTRVK_SHUTDOWN_ASK_QUESTION",
+                                    L"ZTRVK_SHUTDOWN_ASK_QUESTION_STATIC", L"ZTRVK_SHUTDOWN_BTN_RESTART",
+                                    L"ZTRVK_SHUTDOWN_BTN_DELAY", L"ZTRVK_SHUTDOWN_FORCE_TIME_LEFT_MSG"})
+            c.write(r.request, name);
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        EXPECT_EQ(L"Zemtrak Pardix", WindowText(prompt.window));
+        EXPECT_EQ(L"", Text(prompt.window, kQuestion));
+        EXPECT_EQ(L"OS restart is required", Text(prompt.window, kQuestionStatic));
+        EXPECT_EQ(L"Restart", Text(prompt.window, kRestart));
+        EXPECT_EQ(L"Postpone", Text(prompt.window, kPostpone));
+        EXPECT_EQ(L"Seconds left:", Text(prompt.window, kTimeLeftMsg));
+        ExpectRestartAnswer(prompt);
+    }
+}
+
+// Before any countdown: the question line shows, the countdown is hidden, and
+// Postpone can be pressed only with an ask period of at least one second.
+TEST(RestartPrompt, PostponeNeedsAnAskPeriod) {
+    struct Case {
+        const char* what;
+        std::optional<DWORD> ask, askPeriod;
+        bool postponeEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"nothing given", {}, {}, false},
+        {"ask without a period", 1, {}, false},
+        {"a period of 300 s", {}, 300, true},
+        {"a period of 1 s", 1, 1, true},
+        {"a period but no ask", 0, 300, false},
+        {"0x7FFFFFFF is the longest period", {}, 0x7FFFFFFF, true},
+        {"0x80000000 counts as negative", {}, 0x80000000, false},
+        {"0xFFFFFFFF counts as negative", 1, 0xFFFFFFFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartRequest r;
+        if (c.ask) r.Dword(L"ZTRVK_SHUTDOWN_ASK", *c.ask);
+        if (c.askPeriod) r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", *c.askPeriod);
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        EXPECT_EQ(c.postponeEnabled, Control(prompt.window, kPostpone).enabled);
+        EXPECT_TRUE(Control(prompt.window, kRestart).enabled);
+        EXPECT_TRUE(Control(prompt.window, kQuestionStatic).visible);
+        EXPECT_FALSE(Control(prompt.window, kTimeLeftMsg).visible);
+        EXPECT_FALSE(Control(prompt.window, kSecondsLeft).visible);
+        ExpectRestartAnswer(prompt);
+    }
+}
+
+// Postpone, Esc and the close box hide the prompt; the ask period brings it
+// back, centred and top-most, and Restart still answers.
+TEST(RestartPrompt, PostponedPromptComesBackAfterTheAskPeriod) {
+    struct Case {
+        const char* what;
+        std::function<void(HWND)> postpone;
+    };
+    const std::vector<Case> cases = {
+        {"Postpone clicked", [](HWND window) { PressButton(window, kPostpone, PressWay::Click); }},
+        {"Postpone by keyboard", [](HWND window) { PressButton(window, kPostpone, PressWay::Keyboard); }},
+        {"Esc", PressEscape},
+        {"WM_CLOSE", PostClose},
+        {"SC_CLOSE", PostCloseCommand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartRequest r;
+        r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 2);
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        c.postpone(prompt.window);
+        ASSERT_TRUE(WaitWindowGone(prompt.window, kTickSlackMs));
+        // Re-shown 2 s after the first show, counted in whole seconds: more
+        // than one second after it, so not at once.
+        EXPECT_TRUE(HoldsFor([&] { return !prompt.Visible(); }, 300));
+        EXPECT_TRUE(WaitUntil([&] { return prompt.Visible(); }, 3000 + kTickSlackMs));
+        EXPECT_TRUE(DescribeWindow(prompt.window).exStyle & WS_EX_TOPMOST);
+        ExpectRestartAnswer(prompt);
+    }
+}
+
+// Without an ask period: no re-show, and the close box no longer postpones
+// (as on Windows, whose dialog manager refuses it while Postpone is
+// disabled); Esc still hides the prompt, which then stays hidden until the
+// request is withdrawn.
+TEST(RestartPrompt, WithoutAskPeriodThePromptStaysWhereItIs) {
+    using Close = void (*)(HWND);
+    for (auto [what, close] : {std::pair<const char*, Close>{"WM_CLOSE", PostClose}, {"SC_CLOSE", PostCloseCommand}}) {
+        SCOPED_TRACE(what);
+        RestartRequest r;
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        close(prompt.window);
+        EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
+        ExpectRestartAnswer(prompt);
+    }
+
+    RestartRequest r;
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+    PressEscape(prompt.window);
+    ASSERT_TRUE(WaitWindowGone(prompt.window, kTickSlackMs));
+    EXPECT_TRUE(HoldsFor([&] { return !prompt.Visible(); }, 2500));
+    r.request.Withdraw();
+    EXPECT_EQ(std::optional<DWORD>(0), prompt.ExitCode());
+}
+
+// When the countdown starts at the first tick, and when it does not.
+TEST(RestartPrompt, CountdownStartsAtTheFirstTickOnceTheForcedTimeHasCome) {
+    const auto now = static_cast<DWORD>(std::time(nullptr));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, DWORD>> values;
+        bool countdown;
+    };
+    const std::vector<Case> cases = {
+        {"immediately", {{L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1}}, true},
+        {"immediately wins over a far force time",
+         {{L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1}, {L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 3600}},
+         true},
+        {"force time 60", {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 60}}, true},
+        {"force time 1", {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 1}}, true},
+        {"force time -5", {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", static_cast<DWORD>(-5)}}, true},
+        {"force time 100, started 50 s ago",
+         {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 100}, {L"ZTRVK_SHUTDOWN_START", now - 50}},
+         true},
+        {"a start in the future counts as now",
+         {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 100}, {L"ZTRVK_SHUTDOWN_START", now + 1000}},
+         false},
+        {"start 0 counts as now",
+         {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 100}, {L"ZTRVK_SHUTDOWN_START", 0}}, false},
+        {"force time 3600 started 1000 s ago",
+         {{L"ZTRVK_SHUTDOWN_FORCE", 1}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 3600}, {L"ZTRVK_SHUTDOWN_START", now - 1000}},
+         false},
+        {"a force time without force", {{L"ZTRVK_SHUTDOWN_FORCE", 0}, {L"ZTRVK_SHUTDOWN_FORCE_TIME", 10}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartRequest r;
+        r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 300);
+        for (const auto& [name, value] : c.values) r.Dword(name, value);
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        if (c.countdown) {
+            EXPECT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+            ExpectCountdownLayout(prompt.window);
+        } else {
+            EXPECT_TRUE(HoldsFor([&] { return !prompt.CountdownShown(); }, kSeveralTicksMs));
+            EXPECT_TRUE(Control(prompt.window, kPostpone).enabled);
+        }
+        ExpectRestartAnswer(prompt);
+    }
+}
+
+// The seconds left go down with the clock, from 60, one value at a time.
+TEST(RestartPrompt, CountdownDigitsFollowTheClock) {
+    RestartRequest r;
+    r.Dword(L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1);
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+    ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+    const ULONGLONG startedAt = GetTickCount64();
+
+    std::vector<int> seen;
+    while (GetTickCount64() - startedAt < 3500) {
+        const std::wstring text = Text(prompt.window, kSecondsLeft);
+        ASSERT_FALSE(text.empty());
+        ASSERT_EQ(std::wstring::npos, text.find_first_not_of(L"0123456789")) << Narrow(text);
+        const int value = std::stoi(text);
+        if (seen.empty() || seen.back() != value) seen.push_back(value);
+        Sleep(50);
+    }
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(60, seen.front());
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]) << "at " << i;
+    // 3.5 s after the start: 57 or 56, give or take a tick and a rounding.
+    EXPECT_GE(seen.back(), 55);
+    EXPECT_LE(seen.back(), 58);
+    ExpectRestartAnswer(prompt);
+}
+
+// During the countdown nothing but Restart (or the end) closes or hides it.
+TEST(RestartPrompt, PostponeEscAndCloseAreIgnoredDuringTheCountdown) {
+    RestartRequest r;
+    r.Dword(L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1).Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 300);
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+    ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+    const std::vector<std::pair<const char*, std::function<void(HWND)>>> presses = {
+        {"Postpone clicked", [](HWND window) { PressButton(window, kPostpone, PressWay::Click); }},
+        {"Postpone command", [](HWND window) { PressButton(window, kPostpone, PressWay::Command); }},
+        {"command 7", [](HWND window) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0); }},
+        {"Esc", PressEscape},
+        {"WM_CLOSE", PostClose},
+        {"SC_CLOSE", PostCloseCommand},
+    };
+    for (const auto& [what, press] : presses) {
+        SCOPED_TRACE(what);
+        press(prompt.window);
+        EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, 700));
+        EXPECT_FALSE(prompt.child.HasExited());
+    }
+    ExpectCountdownLayout(prompt.window);
+    ExpectRestartAnswer(prompt);
+}
+
+TEST(RestartPrompt, RestartGives291ByClickCommandAndKeyboard) {
+    for (PressWay way : {PressWay::Click, PressWay::Command, PressWay::Keyboard, PressWay::Enter}) {
+        SCOPED_TRACE(PressWayName(way));
+        RestartRequest r;
+        r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 60);
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        ExpectRestartAnswer(prompt, way);
+    }
+    // And during the countdown.
+    RestartRequest r;
+    r.Dword(L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1);
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+    ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+    ExpectRestartAnswer(prompt, PressWay::Keyboard);
+}
+
+TEST(RestartPrompt, RestartGives291ByRealMouseAndTheCloseBoxIsIgnoredInTheCountdown_Serial) {
+    {
+        RestartRequest r;
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        ExpectRestartAnswer(prompt, PressWay::MouseInput);
+    }
+    RestartRequest r;
+    r.Dword(L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1).Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 300);
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+    ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+    ClickCloseBox(prompt.window);
+    EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
+    ExpectRestartAnswer(prompt, PressWay::MouseInput);
+}
+
+// A deleted request key ends the prompt at the next tick with exit code 0,
+// shown, postponed or counting down.
+TEST(RestartPrompt, WithdrawalEndsWithZeroWithinATick) {
+    struct Case {
+        const char* what;
+        DWORD immediately;
+        bool postpone;
+    };
+    const std::vector<Case> cases = {{"shown", 0, false}, {"postponed", 0, true}, {"counting down", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartRequest r;
+        r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 300).Dword(L"ZTRVK_SHUTDOWN_IMMEDIATELY", c.immediately);
+        RunningPrompt prompt(r.request);
+        ASSERT_NE(nullptr, prompt.window);
+        if (c.postpone) {
+            PressButton(prompt.window, kPostpone, PressWay::Click);
+            ASSERT_TRUE(WaitWindowGone(prompt.window, kTickSlackMs));
+        }
+        if (c.immediately) {
+            ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+        }
+        const ULONGLONG withdrawnAt = GetTickCount64();
+        r.request.Withdraw();
+        EXPECT_EQ(std::optional<DWORD>(0), prompt.ExitCode());
+        // Half a second to the next tick, then the process's own end.
+        EXPECT_LT(GetTickCount64() - withdrawnAt, 500u + kTickSlackMs);
+    }
+}
+
+// Long (about a minute): the countdown runs out by itself and answers 564.
+TEST(RestartPrompt, Countdown564_Long) {
+    RestartRequest r;
+    r.Dword(L"ZTRVK_SHUTDOWN_FORCE", 1).Dword(L"ZTRVK_SHUTDOWN_FORCE_TIME", 30);
+    RunningPrompt prompt(r.request);
+    ASSERT_NE(nullptr, prompt.window);
+    ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
+    const ULONGLONG startedAt = GetTickCount64();
+    EXPECT_EQ(std::optional<DWORD>(564), prompt.ExitCode(75000));
+    const ULONGLONG elapsed = GetTickCount64() - startedAt;
+    // 60 s counted in whole seconds of the clock, read every half second.
+    EXPECT_GE(elapsed, 58500u);
+    EXPECT_LE(elapsed, 62500u);
+}
