@@ -1,0 +1,156 @@
+#include "std/memory/ztheap.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "std/base/fatal.h"
+
+namespace {
+
+// The mapped view, shared by every framework copy in the process.
+struct SharedHeapView {
+    HANDLE hHeap;           // 0 when there is no heap
+    volatile LONG nUsers;   // framework copies that use the heap
+    DWORD dwReserved;
+};
+static_assert(sizeof(SharedHeapView) == 12);
+
+constexpr wchar_t kNameStem[] = L"7A1DC78F-DC6F-48bf-97CB-EFF6F228592F-";
+
+HANDLE g_hMutex = nullptr;
+HANDLE g_hMapping = nullptr;
+SharedHeapView* volatile g_pView = nullptr;
+
+std::wstring ObjectName(const wchar_t* szwKind) {
+    return std::wstring(kNameStem) + szwKind + L"-" + std::to_wstring(GetCurrentProcessId());
+}
+
+void CloseOrStop(HANDLE& h) {
+    if (h && !CloseHandle(h))
+        ZTSTD_FatalStop();
+    h = nullptr;
+}
+
+// Under the mutex for the whole scope; a failed wait or release leaves the
+// heap's owner unknown, so it stops the process.
+class MutexScope {
+public:
+    explicit MutexScope(HANDLE hMutex) : m_hMutex(hMutex) {
+        const DWORD dwWait = WaitForSingleObject(m_hMutex, INFINITE);
+        if (dwWait != WAIT_OBJECT_0 && dwWait != WAIT_ABANDONED)
+            ZTSTD_FatalStop();
+    }
+    ~MutexScope() {
+        if (!ReleaseMutex(m_hMutex))
+            ZTSTD_FatalStop();
+    }
+    MutexScope(const MutexScope&) = delete;
+    MutexScope& operator=(const MutexScope&) = delete;
+
+private:
+    HANDLE m_hMutex;
+};
+
+// Handles still open when the process ends (a start without its stop).
+struct ExitCloser {
+    ~ExitCloser() {
+        if (g_pView) {
+            UnmapViewOfFile(g_pView);
+            g_pView = nullptr;
+        }
+        CloseOrStop(g_hMapping);
+        CloseOrStop(g_hMutex);
+    }
+} g_exitCloser;
+
+using QueryNewHandlerFn = int(__cdecl* (__cdecl*)())(size_t);
+using NewHandlerFn = int(__cdecl*)(size_t);
+
+// The run-time library's new-handler as the crash handling installs it
+// (msvcrt exports it only under its decorated name).
+NewHandlerFn RuntimeNewHandler() {
+    static const QueryNewHandlerFn pQuery = [] {
+        HMODULE hCrt = GetModuleHandleW(L"msvcrt.dll");
+        FARPROC p = hCrt ? GetProcAddress(hCrt, "?_query_new_handler@@YAP6AHI@ZXZ") : nullptr;
+        return reinterpret_cast<QueryNewHandlerFn>(reinterpret_cast<void*>(p));
+    }();
+    return pQuery ? pQuery() : nullptr;
+}
+
+}  // namespace
+
+void ZTSTD_StartSharedHeap() {
+    CloseOrStop(g_hMutex);
+    g_hMutex = CreateMutexW(nullptr, FALSE, ObjectName(L"mut").c_str());
+    if (!g_hMutex)
+        ZTSTD_FatalStop();
+    CloseOrStop(g_hMapping);
+    g_hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedHeapView),
+                                    ObjectName(L"map").c_str());
+    if (!g_hMapping)
+        ZTSTD_FatalStop();
+    if (g_pView) {
+        UnmapViewOfFile(g_pView);
+        g_pView = nullptr;
+    }
+    auto* pView =
+        static_cast<SharedHeapView*>(MapViewOfFile(g_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedHeapView)));
+    if (!pView)
+        ZTSTD_FatalStop();
+
+    MutexScope lock(g_hMutex);
+    if (pView->nUsers == 0)
+        pView->hHeap = HeapCreate(0, 0, 0);
+    InterlockedIncrement(&pView->nUsers);
+    g_pView = pView;
+}
+
+void ZTSTD_StopSharedHeap() {
+    SharedHeapView* pView = g_pView;
+    if (!pView || !g_hMutex)
+        return;
+    {
+        MutexScope lock(g_hMutex);
+        // Frees from here on find no heap and leave their blocks alone.
+        g_pView = nullptr;
+        if (InterlockedDecrement(&pView->nUsers) == 0 && pView->hHeap) {
+            PROCESS_HEAP_ENTRY entry = {};
+            while (HeapWalk(pView->hHeap, &entry)) {
+            }
+            HeapDestroy(pView->hHeap);
+            pView->hHeap = nullptr;
+        }
+    }
+    UnmapViewOfFile(pView);
+    CloseOrStop(g_hMutex);
+    CloseOrStop(g_hMapping);
+}
+
+HANDLE ZTSTD_GetSharedHeap() {
+    SharedHeapView* pView = g_pView;
+    return pView ? pView->hHeap : nullptr;
+}
+
+void* ZTSTD_HeapAlloc(size_t nSize) {
+    HANDLE hHeap = ZTSTD_GetSharedHeap();
+    if (!hHeap)
+        return nullptr;
+    for (;;) {
+        if (void* p = HeapAlloc(hHeap, 0, nSize))
+            return p;
+        NewHandlerFn pHandler = RuntimeNewHandler();
+        if (!pHandler || pHandler(nSize) == 0)
+            return nullptr;
+    }
+}
+
+void ZTSTD_HeapFree(void* pBlock) {
+    if (!pBlock)
+        return;
+    HANDLE hHeap = ZTSTD_GetSharedHeap();
+    if (!hHeap)
+        return;
+    if (!HeapFree(hHeap, 0, pBlock))
+        ZTSTD_FatalStop();
+}
