@@ -2,13 +2,23 @@
 
 #include <windows.h>
 
+#include <clocale>
+#include <exception>
+#include <string>
+
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
 #include "std/err/errapi.h"
+#include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
+#include "std/hstd/ztusageguards.h"
 #include "std/io/zttmppath.h"
+#include "std/memory/ztheap.h"
+#include "std/strpool/ztstrpool.h"
+#include "std/trc/trace.h"
+#include "std/win32/zthostinfo.h"
 #include "std/win32/ztrandom.h"
 
 namespace
@@ -17,71 +27,166 @@ namespace
     // initialisation lock.
     volatile LONG g_nInitCount = 0;
 
-    // Steps whose modules are not built yet. Each does nothing for now.
-    void StartSharedHeap() {}
-    void CreateStringPool() {}
-    void CreateDataRootGuard() {}
-    void StartFileCryptoAndThreadModules() {}
-    void InstallRuntimeHooks() {}
-    void CreateTickSource() {}
-    void CreateLocalisationLock() {}
-    void SeedRandomGenerator() { ZTSTD_SeedRandomGenerator(); }
-    void CreateThreadStore() {}
-    void InitializeThreads() {}
-    void CreateReporterGuard() {}
-    void TraceHostFacts() {}
-    void SetDefaultDataRoot() {}
-    void StartLockFileMirroring() {}
-    void StartLockStoragesAndNamedLocks() {}
-    void CreateStartupGuard() {}
-    void StartLimitsAndLazyHolders() {}
+    // The run-time's own terminate handler, put back when the framework stops.
+    std::terminate_handler g_pRuntimeTerminate = nullptr;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    std::unexpected_handler g_pRuntimeUnexpected = nullptr;
+#pragma GCC diagnostic pop
 
-    void StopLimitsAndLazyHolders() {}
-    void StopStartupGuardAndLocks() {}
-    void StopReporter() {}
-    void StopThreadData() {}
-    void StopTickSourceAndLocalisation() {}
-    void ResetRuntimeHooks() {}
-    void StopFileCryptoAndThreadModules() {}
-    void StopDataRootGuardAndStringPool() {}
-    void StopSharedHeap() {}
+    // Steps of modules that are not part of the tree yet. Each does nothing
+    // until its module arrives and fills it in.
+    void ZTIO_InitializeHook() {}             // file access
+    void ZTCSPWD_InitializeHook() {}          // crypto module
+    void ZTTHR_InitializeModuleHook() {}      // threads module
+    void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
+    void CreateTickSourceHook() {}            // tick source
+    void CreateLocalisationLockHook() {}      // localised string table's lock
+    void RegisterErrorTextsHook() {}          // done inside ZTERR_ModuleInitialize for now
+    void CreateThreadStoreHook() {}           // thread store
+    void ZTSTD_InitializeThreadsHook() {}     // threads module
+    void ClearGlobalReporterHook() {}         // global reporter
+    void SetupFileSemMirroringDirHook() {}    // lock-file mirror folder
+    void ZTSTD_InitLockStoragesHook() {}      // lock storages
+    void CreateNamedLockRegistriesHook() {}   // the four named-lock registries
+    void ZTLIM_InitializeHook() {}            // limits table
+    void AddThreadStoreUserHook() {}          // thread store's user count
+    void CreateLazyHoldersHook() {}           // Winsock, DHCP client and libcurl holders
 
+    void ReleaseLazyHoldersHook() {}          // libcurl, then Winsock
+    void DropThreadStoreUserHook() {}
+    void ZTLIM_DeinitializeHook() {}
+    void ReleaseNamedLockRegistriesHook() {}
+    void DestroyLockStoragesHook() {}
+    void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
+    void ClearThreadModuleDataHook() {}
+    void ReleaseThreadStoreHook() {}
+    void UnregisterErrorTextsHook() {}        // done inside ZTERR_ModuleDeinitialize for now
+    void DestroyTickSourceHook() {}
+    void DestroyLocalisationHook() {}         // its lock, and the string table emptied
+    void ZTTHR_DeinitializeModuleHook() {}
+    void ZTCSPWD_DeinitializeHook() {}
+    void ZTIO_DeinitializeHook() {}
+
+    void InstallRuntimeHooks()
+    {
+        // The fatal hook is the crash handling's terminate handler, set by the
+        // process start-up before the framework starts.
+        if (ZTSTD_FatalHook pHook = ZTSTD_GetFatalHook())
+        {
+            const std::terminate_handler pPrevious = std::set_terminate(pHook);
+            if (!g_pRuntimeTerminate)
+                g_pRuntimeTerminate = pPrevious;
+        }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        const std::unexpected_handler pPreviousUnexpected = std::set_unexpected(std::terminate);
+        if (!g_pRuntimeUnexpected)
+            g_pRuntimeUnexpected = pPreviousUnexpected;
+#pragma GCC diagnostic pop
+        setlocale(LC_ALL, "");
+        ClearIoSuspendedHook();
+    }
+
+    void ResetRuntimeHooks()
+    {
+        ZTSTD_SetFatalHook(nullptr);
+        // "None" is the run-time's own handler: a null one would crash std::terminate.
+        if (g_pRuntimeTerminate)
+            std::set_terminate(g_pRuntimeTerminate);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        if (g_pRuntimeUnexpected)
+            std::set_unexpected(g_pRuntimeUnexpected);
+#pragma GCC diagnostic pop
+    }
+
+    // Host facts only inform the trace; not having them must not stop the start.
+    void TraceHostFacts()
+    {
+        try
+        {
+            std::wstring wstrComputer;
+            std::wstring wstrDomain;
+            bool bWorkgroup = false;
+            ZTSTD_GetCurrentHostInfo(wstrComputer, &wstrDomain, &bWorkgroup);
+            ZTSTDTRC::Trace(1, L"ZTSTD",
+                            L"\n\nCurrent host info:\n\tNetBIOS name: '%ls'\n\tDomain name: '%ls'\n\tDomain type: '%ls'\n\n",
+                            wstrComputer.c_str(), wstrDomain.c_str(), bWorkgroup ? L"workgroup" : L"domain");
+            ZTSTDTRC::Trace(1, L"ZTSTD", L"Default codepage: %u, Default LCID: %u, Default LangID: %u\n",
+                            static_cast<unsigned>(GetACP()), static_cast<unsigned>(GetSystemDefaultLCID()),
+                            static_cast<unsigned>(GetSystemDefaultLangID()));
+        }
+        catch (...)
+        {
+            ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
+            ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Initialize");
+            ZTERR_TraceCaughtError(1, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Initialize");
+        }
+    }
+
+    void ClearBusyHandlerEntry()
+    {
+        if (ZTSTD::GetStartupGuard())
+            ZTSTD_SetServerBusyHandlerEntry(nullptr);
+    }
+
+    // The order matters: each module may use those started before it.
     void StartModules()
     {
-        StartSharedHeap();
-        CreateStringPool();
-        CreateDataRootGuard();
-        ZTERR_ModuleInitialize();
-        StartFileCryptoAndThreadModules();
-        InstallRuntimeHooks();
-        CreateTickSource();
-        CreateLocalisationLock();
-        SeedRandomGenerator();
-        CreateThreadStore();
-        InitializeThreads();
-        CreateReporterGuard();
-        TraceHostFacts();
-        SetDefaultDataRoot();
-        StartLockFileMirroring();
+        ZTSTD_StartSharedHeap();                      // 3
+        ZTPAR_STRPOOL_CreateProcessPool();            // 4
+        ZTSTD_CreateDataRootGuard();                  // 5
+        ZTERR_ModuleInitialize();                     // 6
+        ZTIO_InitializeHook();                        // 7
+        ZTCSPWD_InitializeHook();
+        ZTTHR_InitializeModuleHook();
+        InstallRuntimeHooks();                        // 8
+        CreateTickSourceHook();                       // 9
+        CreateLocalisationLockHook();                 // 10
+        RegisterErrorTextsHook();                     // 11
+        ZTSTD_SeedRandomGenerator();                  // 12
+        CreateThreadStoreHook();                      // 13
+        ZTSTD_InitializeThreadsHook();                // 14
+        ClearGlobalReporterHook();                    // 15
+        ZTSTD_CreateReporterGuard();
+        TraceHostFacts();                             // 16
+        ZTSTD_SetDefaultDataRoot(L".\\");             // 17
+        SetupFileSemMirroringDirHook();               // 18
         ZTCV_LazyInit_ZTTMP_Init();
-        StartLockStoragesAndNamedLocks();
-        CreateStartupGuard();
-        StartLimitsAndLazyHolders();
+        ZTSTD_InitLockStoragesHook();
+        CreateNamedLockRegistriesHook();
+        ZTSTD_CreateStartupGuard();                   // 19
+        ZTLIM_InitializeHook();                       // 20
+        AddThreadStoreUserHook();
+        CreateLazyHoldersHook();
     }
 
     void StopModules()
     {
-        StopLimitsAndLazyHolders();
-        StopStartupGuardAndLocks();
+        ReleaseLazyHoldersHook();                     // 1
+        DropThreadStoreUserHook();
+        ZTLIM_DeinitializeHook();
+        ClearBusyHandlerEntry();                      // 2
+        ZTSTD_ReleaseStartupGuard();
+        ReleaseNamedLockRegistriesHook();
+        DestroyLockStoragesHook();
         ZTCV_LazyInit_ZTTMP_Deinit();
-        StopReporter();
-        StopThreadData();
-        StopTickSourceAndLocalisation();
-        ResetRuntimeHooks();
-        StopFileCryptoAndThreadModules();
-        ZTERR_ModuleDeinitialize();
-        StopDataRootGuardAndStringPool();
-        StopSharedHeap();
+        DestroyGlobalReporterHook();                  // 3
+        ZTSTD_ReleaseReporterGuard();
+        ClearThreadModuleDataHook();                  // 4
+        ReleaseThreadStoreHook();
+        UnregisterErrorTextsHook();                   // 5
+        DestroyTickSourceHook();                      // 6
+        DestroyLocalisationHook();
+        ResetRuntimeHooks();                          // 7
+        ZTTHR_DeinitializeModuleHook();               // 8
+        ZTCSPWD_DeinitializeHook();
+        ZTIO_DeinitializeHook();
+        ZTERR_ModuleDeinitialize();                   // 9
+        ZTSTD_ReleaseDataRootGuard();
+        ZTPAR_STRPOOL_DestroyProcessPool();
+        ZTSTD_StopSharedHeap();                       // 10
     }
 
     ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock()
