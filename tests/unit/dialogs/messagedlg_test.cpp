@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <windows.h>
@@ -7,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "afxlite/afxinit.h"
+#include "afxlite/afxwinapp.h"
+#include "rovik/ombrel/globals.h"
+#include "rovik/ombrel/messagedlg.h"
 #include "rovik/ombrel/messagedlg_link.h"
+#include "unit/err/trace_capture.h"
 #include "unit/dialogs/dlgtemplate_reader.h"
 
 namespace {
@@ -165,6 +171,70 @@ TEST(MessageDlgTemplate, Dialog102AsBuilt)
         EXPECT_EQ((std::vector<short>{ e.x, e.y, e.cx, e.cy }), (std::vector<short>{ item.x, item.y, item.cx, item.cy })) << i;
         EXPECT_EQ(e.style, item.style) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog run in this process on ombrel.exe's own template, as the
+// application runs it. A request id that names no key is withdrawn, so the
+// first 2 s check ends the run.
+TEST(MessageDlgRun, WithdrawnRequestEndsTheLoopWithQuitCodeTwo)
+{
+    dlgtest::OmbrelResources resources;
+    ASSERT_NE(nullptr, resources.Get());
+    AfxInitRichEdit();
+    CWinApp app;
+    app.m_hInstance = reinterpret_cast<HINSTANCE>(resources.Get());
+    g_strRequestId = L"{00000000-0000-0000-0000-00000000F00D}";
+
+    bool bMainWindowWhileShown = false;
+    std::wstring wstrCaption;
+    std::wstring wstrText;
+    TraceCapture capture(4);
+    {
+        // Looks at the window while the dialog's loop runs.
+        const ULONGLONG llStart = ::GetTickCount64();
+        std::thread observer([&] {
+            HWND hDialog = nullptr;
+            for (int i = 0; i < 100 && !hDialog; ++i) {
+                ::Sleep(20);
+                hDialog = ::FindWindowW(L"#32770", L"In-process caption");
+            }
+            if (!hDialog) return;
+            bMainWindowWhileShown = app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd() == hDialog;
+            wchar_t szw[256] = {};
+            ::GetWindowTextW(hDialog, szw, 256);
+            wstrCaption = szw;
+            ::GetWindowTextW(::GetDlgItem(hDialog, 1001), szw, 256);
+            wstrText = szw;
+        });
+        RunMessageDialog(app, L"In-process caption", L"In-process text");
+        observer.join();
+        const ULONGLONG llElapsed = ::GetTickCount64() - llStart;
+        EXPECT_GE(llElapsed, 1900u);
+        EXPECT_LT(llElapsed, 5000u);
+    }
+    EXPECT_EQ(2, app.m_nQuitCode);
+    EXPECT_TRUE(bMainWindowWhileShown);
+    EXPECT_EQ(nullptr, app.m_pMainWnd);
+    EXPECT_EQ(L"In-process caption", wstrCaption);
+    EXPECT_EQ(L"In-process text", wstrText);
+
+    // The link-detection test traces the library it loads.
+    bool bTraced = false;
+    for (const CapturedTrace& t : capture.m_vecLines) {
+        if (t.wstrModule == L"DLL_PORT" && t.wstrFormat == L"%hs(%ls)" && t.nLevel == 4 && t.vecTexts.size() == 2
+            && t.vecTexts[0] == L"ZT_DL_LOAD_LIBRARY_EX" && t.vecTexts[1].size() > 11
+            && _wcsicmp(t.vecTexts[1].c_str() + t.vecTexts[1].size() - 11, L"\\oledlg.dll") == 0)
+            bTraced = true;
+    }
+    EXPECT_TRUE(bTraced);
+
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    g_strRequestId = L"";
 }
 
 }  // namespace
