@@ -1,0 +1,107 @@
+#include "std/hstd/ztusageguards.h"
+
+#include <atomic>
+
+#include "std/base/cpointer.h"
+#include "std/base/critsec.h"
+#include "std/base/fatal.h"
+#include "std/base/globallocks.h"
+#include "std/err/errapi.h"
+#include "std/time/ztdbgtime.h"
+#include "std/trc/trace.h"
+
+namespace {
+
+// Created and destroyed only under the initialisation lock; read by users
+// without it.
+std::atomic<ZTSTD::ObjectLock*> g_pDataRootGuard{nullptr};
+std::atomic<ZTSTD::ObjectLock*> g_pReporterGuard{nullptr};
+std::atomic<ZTSTD::ObjectLock*> g_pStartupGuard{nullptr};
+
+// Written only while the data-root guard is disallowed and unused.
+std::wstring g_wstrDefaultDataRoot;
+
+// Written only while the start-up guard is disallowed and unused.
+std::atomic<ZTSTD_ServerBusyHandlerFn> g_pBusyHandlerEntry{nullptr};
+
+void CreateAllowed(std::atomic<ZTSTD::ObjectLock*>& guard) {
+    auto* pNew = new ZTSTD::ObjectLock;
+    pNew->Allow();
+    delete guard.exchange(pNew);
+}
+
+// Lets the users inside finish before the guard goes.
+void DestroyAfterUsers(std::atomic<ZTSTD::ObjectLock*>& guard) {
+    ZTSTD::ObjectLock* pGuard = guard.load();
+    if (!pGuard)
+        return;
+    pGuard->Disallow();
+    pGuard->WaitUnused();
+    delete guard.exchange(nullptr);
+}
+
+// The change runs with no user inside; the guard is allowed again afterwards.
+template <class F>
+void ChangeUnderGuard(ZTSTD::ObjectLock* pGuard, F change) {
+    if (!pGuard)
+        ZTSTD_FatalStop();
+    pGuard->Disallow();
+    pGuard->WaitUnused();
+    change();
+    pGuard->Allow();
+}
+
+}  // namespace
+
+ZTSTD::ObjectLock* ZTSTD::GetDataRootGuard() { return g_pDataRootGuard.load(); }
+ZTSTD::ObjectLock* ZTSTD::GetReporterGuard() { return g_pReporterGuard.load(); }
+ZTSTD::ObjectLock* ZTSTD::GetStartupGuard() { return g_pStartupGuard.load(); }
+
+void ZTSTD_CreateDataRootGuard() { CreateAllowed(g_pDataRootGuard); }
+void ZTSTD_ReleaseDataRootGuard() { delete g_pDataRootGuard.exchange(nullptr); }
+void ZTSTD_CreateReporterGuard() { CreateAllowed(g_pReporterGuard); }
+void ZTSTD_ReleaseReporterGuard() { DestroyAfterUsers(g_pReporterGuard); }
+void ZTSTD_CreateStartupGuard() { CreateAllowed(g_pStartupGuard); }
+void ZTSTD_ReleaseStartupGuard() { delete g_pStartupGuard.exchange(nullptr); }
+
+void ZTSTD_SetDefaultDataRoot(const wchar_t* szwRootDir) {
+    ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTSTD_SetDefaultDataRoot", 1);
+    const wchar_t* szwRoot = szwRootDir ? szwRootDir : L"";
+    ZTSTDTRC::Trace(1, L"ZTSTD", L"szwRootDir=%ls\n", szwRoot);
+
+    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
+    ZTSTD_GetGlobalCS1(&pCS);
+    ZTSTD::AutoCriticalSection lock(pCS);
+    ChangeUnderGuard(g_pDataRootGuard.load(), [szwRoot] { g_wstrDefaultDataRoot = szwRoot; });
+}
+
+std::wstring ZTSTD_GetDefaultDataRoot() {
+    ZTSTD::ObjectLock* pGuard = g_pDataRootGuard.load();
+    if (!pGuard)
+        ZTSTD_ThrowInitInProgress(__FILE__, __LINE__);
+    ZTSTD::ObjectLock::Guard use(*pGuard);
+    if (!use.IsEntered())
+        ZTSTD_ThrowInitInProgress(__FILE__, __LINE__);
+    return g_wstrDefaultDataRoot;
+}
+
+void ZTSTD_SetServerBusyHandlerEntry(ZTSTD_ServerBusyHandlerFn pEntry) {
+    ChangeUnderGuard(g_pStartupGuard.load(), [pEntry] { g_pBusyHandlerEntry.store(pEntry); });
+}
+
+ZTSTD_ServerBusyHandlerFn ZTSTD_GetServerBusyHandlerEntry() { return g_pBusyHandlerEntry.load(); }
+
+bool ZTSTD_CallServerBusyHandler(const wchar_t* szwSubsystem, const wchar_t* szwCode, const wchar_t* szwDescription,
+                                 const char* szFile, int nLine, int nSeverity) {
+    ZTSTD::ObjectLock* pGuard = g_pStartupGuard.load();
+    if (!pGuard)
+        return false;
+    ZTSTD::ObjectLock::Guard use(*pGuard);
+    if (!use.IsEntered())
+        return false;
+    ZTSTD_ServerBusyHandlerFn pEntry = g_pBusyHandlerEntry.load();
+    if (!pEntry)
+        return false;
+    pEntry(szwSubsystem, szwCode, szwDescription, szFile, nLine, nSeverity);
+    return true;
+}
