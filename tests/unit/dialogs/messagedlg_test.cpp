@@ -190,6 +190,7 @@ TEST(MessageDlgRun, WithdrawnRequestEndsTheLoopWithQuitCodeTwo)
     g_strRequestId = L"{00000000-0000-0000-0000-00000000F00D}";
 
     bool bMainWindowWhileShown = false;
+    bool bCloseGreyed = false;
     std::wstring wstrCaption;
     std::wstring wstrText;
     TraceCapture capture(4);
@@ -203,7 +204,10 @@ TEST(MessageDlgRun, WithdrawnRequestEndsTheLoopWithQuitCodeTwo)
                 hDialog = ::FindWindowW(L"#32770", L"In-process caption");
             }
             if (!hDialog) return;
+            ::Sleep(200);  // the caption is set before the rest of the set-up
             bMainWindowWhileShown = app.m_pMainWnd && app.m_pMainWnd->GetSafeHwnd() == hDialog;
+            const UINT nState = ::GetMenuState(::GetSystemMenu(hDialog, FALSE), SC_CLOSE, MF_BYCOMMAND);
+            bCloseGreyed = nState != static_cast<UINT>(-1) && (nState & MF_GRAYED);
             wchar_t szw[256] = {};
             ::GetWindowTextW(hDialog, szw, 256);
             wstrCaption = szw;
@@ -218,6 +222,7 @@ TEST(MessageDlgRun, WithdrawnRequestEndsTheLoopWithQuitCodeTwo)
     }
     EXPECT_EQ(2, app.m_nQuitCode);
     EXPECT_TRUE(bMainWindowWhileShown);
+    EXPECT_TRUE(bCloseGreyed);
     EXPECT_EQ(nullptr, app.m_pMainWnd);
     EXPECT_EQ(L"In-process caption", wstrCaption);
     EXPECT_EQ(L"In-process text", wstrText);
