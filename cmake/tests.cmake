@@ -28,7 +28,12 @@ endif()
 # One GoogleTest program per folder; a folder with its own main() marks that
 # file with "// own-main" on its first line.
 function(ombrel_test_exe name)
-  set(sources ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCE_LOCK" "")
+  set(sources ${arg_UNPARSED_ARGUMENTS})
+  set(lock)
+  if(arg_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${arg_RESOURCE_LOCK})
+  endif()
   set(own_main OFF)
   foreach(src IN LISTS sources)
     file(READ ${src} head LIMIT 64)
@@ -47,7 +52,7 @@ function(ombrel_test_exe name)
     add_dependencies(${name} ombrel)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${lock})
 endfunction()
 
 file(GLOB unit_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*)
@@ -63,7 +68,9 @@ endforeach()
 
 ombrel_sources(AGENT_TEST_SOURCES ${PROJECT_SOURCE_DIR}/tests/agent/*.cpp)
 if(AGENT_TEST_SOURCES)
-  ombrel_test_exe(agent_tests ${AGENT_TEST_SOURCES})
+  # Windows of one test must not cover or steal the focus of another's, and
+  # the timing checks want an unloaded machine: one at a time.
+  ombrel_test_exe(agent_tests ${AGENT_TEST_SOURCES} RESOURCE_LOCK desktop)
 endif()
 
 # Helper programs started by tests as child processes.
