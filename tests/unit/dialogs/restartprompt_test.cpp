@@ -1,9 +1,14 @@
+#include <windows.h>
+#include <richedit.h>
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "rovik/ombrel/restartprompt_clock.h"
+#include "unit/dialogs/dlgtemplate_reader.h"
 
 namespace {
 
@@ -145,6 +150,55 @@ TEST(RestartPromptClock, NoPeriodNoForceNothingEverHappens)
         for (int64_t llAt : {kStart, kStart + 1, kStart + 100000, kStart + 0x100000000LL})
             EXPECT_EQ(RestartTick::None, clock.Tick(llAt).action) << nPeriod;
         EXPECT_FALSE(clock.CountdownRunning());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RestartPromptTemplate, Dialog101AsBuilt)
+{
+    dlgtest::OmbrelResources resources;
+    ASSERT_NE(nullptr, resources.Get());
+    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadDialogTemplate(resources.Get(), 101);
+    ASSERT_TRUE(dlg.has_value());
+    // Not visible: the prompt shows itself once filled, centred and top-most.
+    EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_CENTER
+                                 | DS_SETFOREGROUND | DS_SETFONT),
+              dlg->style);
+    EXPECT_EQ(0u, dlg->exStyle);
+    EXPECT_EQ((std::vector<short>{0, 0, 322, 140}), (std::vector<short>{dlg->x, dlg->y, dlg->cx, dlg->cy}));
+    EXPECT_EQ(L"Zemtrak Pardix", dlg->caption);
+    EXPECT_EQ(8, dlg->pointSize);
+    EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
+
+    struct Expected {
+        DWORD id;
+        const wchar_t* className;
+        const wchar_t* text;
+        short x, y, cx, cy;
+        DWORD style;
+    };
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const Expected expected[] = {
+        {1000, L"RichEdit20W", L"", 5, 5, 310, 95, child | ES_READONLY | ES_MULTILINE | ES_CENTER | WS_BORDER | WS_VSCROLL},
+        {1001, L"Static", L"OS restart is required", 5, 105, 310, 8, child | WS_GROUP | SS_CENTER},
+        {6, L"Button", L"Restart", 110, 120, 100, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
+        {2, L"Button", L"Postpone", 215, 120, 100, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
+        {1002, L"Static", L"Seconds left:", 5, 105, 289, 8, child | WS_GROUP | SS_RIGHT},
+        {1003, L"Static", L"60", 300, 105, 16, 10, child | WS_GROUP | SS_LEFT},
+    };
+    ASSERT_EQ(std::size(expected), dlg->items.size());
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const dlgtest::DlgItem& item = dlg->items[i];
+        EXPECT_EQ(e.id, item.id) << i;
+        EXPECT_EQ(0, _wcsicmp(e.className, item.className.c_str())) << i;
+        EXPECT_EQ(std::wstring(e.text), item.text) << i;
+        EXPECT_EQ((std::vector<short>{e.x, e.y, e.cx, e.cy}), (std::vector<short>{item.x, item.y, item.cx, item.cy}))
+            << i;
+        EXPECT_EQ(e.style, item.style) << std::hex << i;
     }
 }
 
