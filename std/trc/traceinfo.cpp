@@ -1,40 +1,37 @@
-// The tracer seam: levels and a line sink, no file.
 #include "std/trc/traceinfo.h"
 
-namespace ZTSTD {
+#include <windows.h>
 
-int TraceInfo::GetModuleLevel(const wchar_t* /*szwModule*/, bool& bFound) {
-    bFound = false;
-    return m_nLevel.load(std::memory_order_relaxed);
-}
+#include <cstdlib>
+#include <cwchar>
 
-void TraceInfo::Write(int nLevel, const wchar_t* szwModule, const wchar_t* szwFormat, ZTSTDTRC::TraceArgs& args) {
-    bool bFound = false;
-    if (GetModuleLevel(szwModule, bFound) < nLevel)
-        return;
-    TraceLineSink* pSink = m_pSink.load();
-    if (!pSink)
-        return;
-    try {
-        pSink->OnTrace(nLevel, szwModule ? szwModule : L"", szwFormat ? szwFormat : L"", args);
-    } catch (...) {
-        // A trace call never fails toward its caller.
-    }
-}
-
-void TraceInfo::Flush() {
-    if (TraceLineSink* pSink = m_pSink.load())
-        pSink->OnFlush();
-}
-
-void TraceInfo::StartTraceFile(int nLevel, const wchar_t* /*szwFileName*/) { m_nLevel.store(nLevel); }
-
-}  // namespace ZTSTD
+#include "std/base/fatal.h"
+#include "std/trc/traceblocks.h"
+#include "std/trc/tracefilelock.h"
+#include "std/trc/tracestream.h"
+#include "std/trc/traceswitches.h"
 
 namespace {
+
+// Process-wide trace state, in construction order: the global lock, the
+// per-module level cache, the tracer. Destroyed in reverse.
+struct GlobalTraceLockHolder {
+    ZTSTD::TraceCriticalSection m_cs;
+    bool m_bAlive = true;
+    ~GlobalTraceLockHolder() { m_bAlive = false; }
+};
+GlobalTraceLockHolder g_globalTraceLock __attribute__((init_priority(1001)));
+
+struct ModuleLevelCache {
+    ZTSTD::TraceModuleLevels m_map;
+    uint32_t m_nGeneration = 0xFFFFFFFFu;
+    bool m_bAlive = true;
+    ~ModuleLevelCache() { m_bAlive = false; }
+};
+ModuleLevelCache g_moduleLevelCache __attribute__((init_priority(1001)));
+
 ZTSTD::TraceInfo* g_pProcessTracer = nullptr;
 
-// Exists before the framework's other static objects and after them.
 struct ProcessTracerHolder {
     ProcessTracerHolder() { g_pProcessTracer = new ZTSTD::TraceInfo; }
     ~ProcessTracerHolder() {
@@ -44,6 +41,242 @@ struct ProcessTracerHolder {
     }
 };
 ProcessTracerHolder g_processTracerHolder __attribute__((init_priority(1001)));
+
+constexpr size_t kFileBufferBytes = 8192;
+constexpr size_t kUnitTestFileBufferBytes = 131072;
+
+void CloseOwnStream(FILE* pFile) {
+    if (fclose(pFile) != 0)
+        ZTSTD_FatalStop();
+}
+
 }  // namespace
 
+namespace ZTSTDTRC {
+ZTSTD::TraceCriticalSection* GlobalTraceLock() {
+    return g_globalTraceLock.m_bAlive ? &g_globalTraceLock.m_cs : nullptr;
+}
+}  // namespace ZTSTDTRC
+
 ZTSTD::TraceInfo* ZTSTD_GetProcessTracer() { return g_pProcessTracer; }
+
+namespace ZTSTD {
+
+TraceInfo::TraceInfo() { m_pLock.Attach(new TraceCriticalSection); }
+
+TraceInfo::~TraceInfo() { EndTracing(true); }
+
+int TraceInfo::GetModuleLevel(const wchar_t* szwModule, bool& bFound) {
+    bFound = false;
+    const bool bNoName = !szwModule || !*szwModule;
+    if (bNoName || !m_bHasModuleLevels.load(std::memory_order_acquire))
+        return m_nMaxLevel.load(std::memory_order_relaxed);
+    TraceCriticalSection* pGlobal = ZTSTDTRC::GlobalTraceLock();
+    if (!pGlobal || !g_moduleLevelCache.m_bAlive)
+        return 0;
+    TraceCriticalSection::Guard guard(*pGlobal);
+    const uint32_t nGeneration = m_nGeneration.load();
+    if (g_moduleLevelCache.m_nGeneration != nGeneration) {
+        TraceCriticalSection::Guard own(*m_pLock);
+        g_moduleLevelCache.m_map = m_mapModuleLevels;
+        g_moduleLevelCache.m_nGeneration = nGeneration;
+    }
+    const auto it = g_moduleLevelCache.m_map.find(szwModule);
+    if (it == g_moduleLevelCache.m_map.end())
+        return m_nMaxLevel.load(std::memory_order_relaxed);
+    bFound = true;
+    return it->second;
+}
+
+void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    if (TraceLineSink* pSink = m_pSink.load())
+        pSink->OnLine(nWriteLevel, szwText);
+    if (m_pQueue) {
+        m_pQueue->Write(nWriteLevel, szwText);
+        return;
+    }
+    if (m_pFile && m_nDefaultLevel >= nWriteLevel) {
+        ZTSTDTRC::AppendLock lock(m_pFile);
+        fputws(szwText, m_pFile);
+        fputwc(L'\n', m_pFile);
+        if (!(m_nOptions & kOptNoFlush))
+            fflush(m_pFile);
+    }
+    for (ExtraFile& file : m_vecExtraFiles) {
+        if (!file.pFile || file.nLevel < nWriteLevel)
+            continue;
+        ZTSTDTRC::AppendLock lock(file.pFile);
+        fputws(szwText, file.pFile);
+        fputwc(L'\n', file.pFile);
+        if (!(file.nOptions & kOptNoFlush))
+            fflush(file.pFile);
+    }
+    for (ExtraFile& file : m_vecExtraFiles)
+        if (file.pFile && file.nSizeLimit && static_cast<uint64_t>(_ftelli64(file.pFile)) > file.nSizeLimit)
+            RotateExtraFile(file);
+    if (m_bRotate && m_pFile && m_nSizeLimit && static_cast<uint64_t>(_ftelli64(m_pFile)) > m_nSizeLimit)
+        RotateTraceFile();
+}
+
+void TraceInfo::Flush() {
+    if (TraceLineSink* pSink = m_pSink.load())
+        pSink->OnFlush();
+    if (!m_bActive.load())
+        return;
+    TraceCriticalSection::Guard guard(*m_pLock);
+    if (m_pQueue) {
+        m_pQueue->Flush();
+        return;
+    }
+    if (m_pFile) {
+        ZTSTDTRC::AppendLock lock(m_pFile);
+        fflush(m_pFile);
+    }
+}
+
+bool TraceInfo::OpenTraceFile(const wchar_t* szwMode) {
+    FILE* pFile = _wfopen(m_wstrFileName.c_str(), szwMode);
+    if (!pFile)
+        return false;
+    const bool bUnitTest = ZTSTDTRC::IsUnitTestModeForTrace();
+    m_vecFileBuffer.assign(bUnitTest ? kUnitTestFileBufferBytes : kFileBufferBytes, 0);
+    setvbuf(pFile, m_vecFileBuffer.data(), _IOFBF, m_vecFileBuffer.size());
+    m_pFile = pFile;
+    m_bOwnFile = true;
+    return true;
+}
+
+void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
+    const std::wstring wstrName = szwFileName ? szwFileName : L"";
+    {
+        TraceCriticalSection::Guard guard(*m_pLock);
+        EndTracing(false);
+        m_nDefaultLevel = nLevel;
+        m_nOptions = kOptStart;
+        const bool bUnitTest = ZTSTDTRC::IsUnitTestModeForTrace();
+        if (bUnitTest)
+            m_nOptions |= kOptNoFlush;
+        if (ZTSTDTRC::IsForceFlushTraces())
+            m_nOptions &= ~kOptNoFlush;
+        bool bOpen = !wstrName.empty();
+        if (bOpen && !bUnitTest && (m_nOptions & kOptBackup))
+            MoveFileExW(wstrName.c_str(), (wstrName + L".bak").c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (bOpen) {
+            m_wstrFileName = wstrName;
+            if (OpenTraceFile(L"aN, ccs=UTF-8")) {
+                m_nSizeLimit = 0;
+                m_bRotate = false;
+                if (!m_pQueue)
+                    WriteStartBlocks(m_pFile, !(m_nOptions & kOptNoEnvironment));
+            } else {
+                m_wstrFileName.clear();
+            }
+        }
+        RecomputeDerived();
+    }
+    if (m_pQueue) {
+        ZTSTDTRC::basic_tracestream<ZTSTDTRC::QueueTracer> out(m_pQueue.Get());
+        out << ZTSTDTRC::FormatHeaderLine() << L'\n' << ZTSTDTRC::FormatSystemLine();
+        if (!(m_nOptions & kOptNoEnvironment))
+            ZTSTDTRC::WriteEnvironmentBlock(out);
+    }
+}
+
+void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
+    ZTSTDTRC::AppendLock lock(pFile);
+    {
+        ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
+        out << ZTSTDTRC::FormatHeaderLine() << L'\n' << ZTSTDTRC::FormatSystemLine();
+        if (bEnvironment)
+            ZTSTDTRC::WriteEnvironmentBlock(out);
+    }
+    fflush(pFile);
+}
+
+void TraceInfo::WriteClosingLine(FILE* pFile) {
+    ZTSTDTRC::AppendLock lock(pFile);
+    {
+        ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
+        out << ZTSTDTRC::FormatClosingLine() << L'\n';
+    }
+    fflush(pFile);
+}
+
+void TraceInfo::EndTracing(bool bDestroying) {
+    if (m_pQueue && m_bActive.load()) {
+        m_pQueue->Write(0, ZTSTDTRC::FormatClosingLine().c_str());
+        m_pQueue->Flush();
+    }
+    {
+        TraceCriticalSection::Guard guard(*m_pLock);
+        if (m_bActive.load() && m_pFile && !m_pQueue)
+            WriteClosingLine(m_pFile);
+        m_nDefaultLevel = 0;
+        m_wstrFileName.clear();
+        if (m_pFile && m_bOwnFile)
+            CloseOwnStream(m_pFile);
+        m_pFile = nullptr;
+        m_bOwnFile = false;
+        if (bDestroying) {
+            for (ExtraFile& file : m_vecExtraFiles) {
+                if (!file.pFile)
+                    continue;
+                WriteClosingLine(file.pFile);
+                CloseOwnStream(file.pFile);
+            }
+            m_vecExtraFiles.clear();
+            m_pQueue.Release();
+        }
+        RecomputeDerived();
+    }
+}
+
+void TraceInfo::RecomputeDerived() {
+    bool bHasModuleLevels = false;
+    for (const auto& entry : m_mapModuleLevels)
+        bHasModuleLevels = bHasModuleLevels || entry.second > 0;
+    int nMax = m_nDefaultLevel;
+    bool bActive = m_pFile != nullptr || m_pQueue;
+    for (const ExtraFile& file : m_vecExtraFiles) {
+        nMax = file.nLevel > nMax ? file.nLevel : nMax;
+        bActive = bActive || file.pFile;
+    }
+    m_nMaxLevel.store(nMax);
+    m_bHasModuleLevels.store(bHasModuleLevels, std::memory_order_release);
+    m_bActive.store(bActive);
+}
+
+void TraceInfo::SetLevelInForce(int nLevel) {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    m_nDefaultLevel = nLevel;
+    RecomputeDerived();
+}
+
+std::wstring TraceInfo::GetFileName() {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    return m_wstrFileName;
+}
+
+void TraceInfo::SetModuleLevel(const wchar_t* szwModule, int nLevel) {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    m_mapModuleLevels[szwModule ? szwModule : L""] = nLevel;
+    m_nGeneration.fetch_add(1);
+    RecomputeDerived();
+}
+
+void TraceInfo::SetQueueSink(TraceQueueSink* pSink) {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    if (pSink)
+        pSink->AddRef();
+    m_pQueue.Attach(pSink);
+    RecomputeDerived();
+}
+
+void TraceInfo::SetSizeLimit(uint64_t nLimit, bool bRotate) {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    m_nSizeLimit = nLimit;
+    m_bRotate = bRotate;
+}
+
+}  // namespace ZTSTD

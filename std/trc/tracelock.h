@@ -1,0 +1,42 @@
+// The locks of the trace: a plain Win32 critical section each, usable from
+// the first static initialiser to the last static destructor.
+#pragma once
+
+#include <windows.h>
+
+namespace ZTSTD {
+
+class TraceCriticalSection {
+public:
+    TraceCriticalSection() { InitializeCriticalSection(&m_cs); }
+    ~TraceCriticalSection() { DeleteCriticalSection(&m_cs); }
+    TraceCriticalSection(const TraceCriticalSection&) = delete;
+    TraceCriticalSection& operator=(const TraceCriticalSection&) = delete;
+
+    void Enter() { EnterCriticalSection(&m_cs); }
+    void Leave() { LeaveCriticalSection(&m_cs); }
+
+    class Guard {
+    public:
+        explicit Guard(TraceCriticalSection& cs) : m_cs(cs) { m_cs.Enter(); }
+        ~Guard() { m_cs.Leave(); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        TraceCriticalSection& m_cs;
+    };
+
+private:
+    CRITICAL_SECTION m_cs;
+};
+
+}  // namespace ZTSTD
+
+namespace ZTSTDTRC {
+
+// The global trace lock: guards the line buffers and the per-module level
+// cache; always taken before the tracer's own lock. Null after process end.
+ZTSTD::TraceCriticalSection* GlobalTraceLock();
+
+}  // namespace ZTSTDTRC

@@ -1,0 +1,90 @@
+// Extra outputs and size-limited part files. Nothing in this program sets
+// them up; the tracer consults them on every line.
+#include <windows.h>
+
+#include <cwchar>
+
+#include "std/base/fatal.h"
+#include "std/trc/traceinfo.h"
+
+namespace ZTSTD {
+
+namespace {
+
+// "%WINDIR%\Temp\", expanded once per process.
+const std::wstring& WindowsTempFolder() {
+    static const std::wstring s_wstr = [] {
+        wchar_t szw[MAX_PATH + 1] = {};
+        const DWORD n = ExpandEnvironmentStringsW(L"%WINDIR%\\Temp\\", szw, MAX_PATH + 1);
+        return n && n <= MAX_PATH + 1 ? std::wstring(szw) : std::wstring(L"C:\\Windows\\Temp\\");
+    }();
+    return s_wstr;
+}
+
+std::wstring BaseNameOf(const std::wstring& wstrPath) {
+    const size_t nPos = wstrPath.find_last_of(L"\\/");
+    return nPos == std::wstring::npos ? wstrPath : wstrPath.substr(nPos + 1);
+}
+
+FILE* OpenTruncated(const std::wstring& wstrName, std::vector<char>& vecBuffer) {
+    FILE* pFile = _wfopen(wstrName.c_str(), L"wN, ccs=UTF-8");
+    if (pFile) {
+        vecBuffer.assign(8192, 0);
+        setvbuf(pFile, vecBuffer.data(), _IOFBF, vecBuffer.size());
+    }
+    return pFile;
+}
+
+}  // namespace
+
+void TraceInfo::AddExtraFile(int nLevel, uint32_t nOptions, const wchar_t* szwName, uint32_t nSizeLimit) {
+    TraceCriticalSection::Guard guard(*m_pLock);
+    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, nullptr, {}, false};
+    file.pFile = _wfopen(file.wstrName.c_str(), L"aN, ccs=UTF-8");
+    if (file.pFile) {
+        file.vecBuffer.assign(8192, 0);
+        setvbuf(file.pFile, file.vecBuffer.data(), _IOFBF, file.vecBuffer.size());
+        WriteStartBlocks(file.pFile, false);
+    }
+    m_vecExtraFiles.push_back(std::move(file));
+    RecomputeDerived();
+}
+
+void TraceInfo::RotateExtraFile(ExtraFile& file) {
+    WriteClosingLine(file.pFile);
+    if (fclose(file.pFile) != 0)
+        ZTSTD_FatalStop();
+    file.pFile = nullptr;
+    const std::wstring wstrName =
+        WindowsTempFolder() + BaseNameOf(file.wstrName) + (file.bPart ? L".part1" : L".part2");
+    file.bPart = !file.bPart;
+    file.pFile = OpenTruncated(wstrName, file.vecBuffer);
+    if (file.pFile)
+        WriteStartBlocks(file.pFile, false);
+}
+
+void TraceInfo::RotateTraceFile() {
+    // The part mark is the extension of the name's stem: stem.part1.ext.
+    const size_t nSlash = m_wstrFileName.find_last_of(L"\\/");
+    const size_t nStart = nSlash == std::wstring::npos ? 0 : nSlash + 1;
+    size_t nDot = m_wstrFileName.find_last_of(L'.');
+    if (nDot == std::wstring::npos || nDot < nStart)
+        nDot = m_wstrFileName.size();
+    const size_t nMark = nDot >= 6 ? nDot - 6 : std::wstring::npos;
+    const bool bPart1 = nMark != std::wstring::npos && nMark >= nStart &&
+                        m_wstrFileName.compare(nMark, 6, L".part1") == 0;
+    const bool bPart2 = nMark != std::wstring::npos && nMark >= nStart &&
+                        m_wstrFileName.compare(nMark, 6, L".part2") == 0;
+    ZTSTD_ASSERT(bPart1 || bPart2);
+    WriteClosingLine(m_pFile);
+    if (fclose(m_pFile) != 0)
+        ZTSTD_FatalStop();
+    m_pFile = nullptr;
+    m_wstrFileName[nMark + 5] = bPart1 ? L'2' : L'1';
+    m_pFile = OpenTruncated(m_wstrFileName, m_vecFileBuffer);
+    if (m_pFile)
+        WriteStartBlocks(m_pFile, false);
+    RecomputeDerived();
+}
+
+}  // namespace ZTSTD
