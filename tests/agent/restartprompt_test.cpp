@@ -417,10 +417,12 @@ TEST(RestartPrompt, WithdrawalEndsWithZeroWithinATick) {
     }
 }
 
-// Long (about a minute): the countdown runs out by itself and answers 564.
+// Long (about a minute): the countdown runs out by itself and answers 564,
+// 60 s after the first tick whatever the force time says.
 TEST(RestartPrompt, Countdown564_Long) {
     RestartRequest r;
-    r.Dword(L"ZTRVK_SHUTDOWN_FORCE", 1).Dword(L"ZTRVK_SHUTDOWN_FORCE_TIME", 30);
+    r.Dword(L"ZTRVK_SHUTDOWN_IMMEDIATELY", 1).Dword(L"ZTRVK_SHUTDOWN_FORCE", 1);
+    r.Dword(L"ZTRVK_SHUTDOWN_FORCE_TIME", 3600);
     RunningPrompt prompt(r.request);
     ASSERT_NE(nullptr, prompt.window);
     ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
