@@ -189,6 +189,7 @@ INT_PTR CALLBACK RestartPromptDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
     if (g_pRestartParams == nullptr) return 0;
     // Nothing may leave a window procedure: the run would end in terminate.
     try {
+        Clock();  // the one-time values are taken at the first call
         return HandleMessage(hWnd, uMsg, wParam, lParam);
     }
     ZTERR_CATCH_TRACE(1, L"ombrel", "RestartPromptDlgProc")
