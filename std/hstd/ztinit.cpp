@@ -17,6 +17,8 @@
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
 #include "std/strpool/ztstrpool.h"
+#include "std/thr/ztlockbyname.h"
+#include "std/time/zttickcount.h"
 #include "std/trc/trace.h"
 #include "std/win32/zthostinfo.h"
 #include "std/win32/ztrandom.h"
@@ -40,7 +42,7 @@ namespace
     void ZTCSPWD_InitializeHook() {}          // crypto module
     void ZTTHR_InitializeModuleHook() {}      // threads module
     void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
-    void CreateTickSourceHook() {}            // tick source
+    void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() {}      // localised string table's lock
     void RegisterErrorTextsHook() {}          // done inside ZTERR_ModuleInitialize for now
     void CreateThreadStoreHook() {}           // thread store
@@ -48,7 +50,7 @@ namespace
     void ClearGlobalReporterHook() {}         // global reporter
     void SetupFileSemMirroringDirHook() {}    // lock-file mirror folder
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
-    void CreateNamedLockRegistriesHook() {}   // the four named-lock registries
+    void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
     void AddThreadStoreUserHook() {}          // thread store's user count
     void CreateLazyHoldersHook() {}           // Winsock, DHCP client and libcurl holders
@@ -56,13 +58,13 @@ namespace
     void ReleaseLazyHoldersHook() {}          // libcurl, then Winsock
     void DropThreadStoreUserHook() {}
     void ZTLIM_DeinitializeHook() {}
-    void ReleaseNamedLockRegistriesHook() {}
+    void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
     void DestroyLockStoragesHook() {}
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
     void ClearThreadModuleDataHook() {}
     void ReleaseThreadStoreHook() {}
     void UnregisterErrorTextsHook() {}        // done inside ZTERR_ModuleDeinitialize for now
-    void DestroyTickSourceHook() {}
+    void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() {}         // its lock, and the string table emptied
     void ZTTHR_DeinitializeModuleHook() {}
     void ZTCSPWD_DeinitializeHook() {}

@@ -1,7 +1,216 @@
 #include "std/hstd/zttracesettings.h"
 
-// The registry and environment settings are not read yet: no level and no
-// file name are found, so the caller's presets stay.
-void ZTSTD_GetTraceInfo(std::wstring& /*wstrFileName*/, int& /*nLevel*/)
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "std/base/ztcomponentkey.h"
+#include "std/base/ztllsuffix.h"
+#include "std/base/fatal.h"
+#include "std/base/globallocks.h"
+#include "std/conv/ztnumconv.h"
+#include "std/err/errcatch.h"
+#include "std/hstd/ztinit.h"
+#include "std/time/ztdbgtime.h"
+#include "std/trc/traceinfo.h"
+#include "std/win32/ztmodulepath.h"
+#include "std/win32/ztregquery.h"
+
+namespace
 {
+    constexpr uint64_t kMaxTraceSize = 104857600;
+
+    // Stand-ins until the switch and node-id modules are in the tree.
+    bool IsContainerMode()
+    {
+        const wchar_t* szw = _wgetenv(L"ZTCSPX_ENV_DOCKER_MODE");
+        return szw && std::wstring(szw) == L"1";
+    }
+    std::wstring LocalNodeId() { return std::wstring(); }
+
+    // An 8-bit variable converted strictly; false when unset, empty or not a number.
+    bool EnvInt(const char* szName, int& nValue)
+    {
+        const char* sz = getenv(szName);
+        if (!sz || !*sz)
+            return false;
+        const std::wstring wstr(sz, sz + strlen(sz));
+        return ZTSTD_StrToInt(wstr.c_str(), nValue);
+    }
+
+    // Read once per process and kept once it is not empty.
+    std::wstring EnvTraceSuffix()
+    {
+        static std::wstring s_wstr;
+        ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
+        ZTSTD_GetGlobalCS1(&pLock);
+        ZTSTD::AutoCriticalSection guard(pLock);
+        if (s_wstr.empty())
+        {
+            const char* sz = getenv("ZTCSPX_ENV_TRCSUFFIX");
+            if (sz)
+                s_wstr.assign(sz, sz + strlen(sz));
+        }
+        return s_wstr;
+    }
+
+    bool QueryDword(HKEY hKey, const wchar_t* szwName, DWORD& dwValue)
+    {
+        DWORD dwData = 0;
+        DWORD cbData = sizeof(dwData);
+        DWORD dwType = 0;
+        if (RegQueryValueExW(hKey, szwName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwData), &cbData)
+                != ERROR_SUCCESS
+            || dwType != REG_DWORD || cbData != sizeof(dwData))
+            return false;
+        dwValue = dwData;
+        return true;
+    }
+
+    class RegKey
+    {
+    public:
+        ~RegKey()
+        {
+            if (m_hKey)
+                RegCloseKey(m_hKey);
+        }
+        bool Open(const std::wstring& wstrPath)
+        {
+            return RegOpenKeyExW(HKEY_LOCAL_MACHINE, wstrPath.c_str(), 0, KEY_READ, &m_hKey) == ERROR_SUCCESS;
+        }
+        HKEY Get() const { return m_hKey; }
+
+    private:
+        HKEY m_hKey = nullptr;
+    };
+
+    void FlushTrace()
+    {
+        if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer())
+            pTracer->Flush();
+    }
+
+    std::wstring DefaultFileName(const std::wstring& wstrTraceDir, const std::wstring& wstrTraceSuffix)
+    {
+        std::wstring wstrDir = wstrTraceDir;
+        const std::wstring wstrModule = ZTSTD_GetModuleFileName();
+        if (wstrDir.empty())
+            wstrDir = ZTSTD_GetModuleFolder();
+        if (wstrDir.empty())
+            wstrDir = L".\\";
+        if (wstrDir.back() != L'\\')
+            wstrDir += L'\\';
+        std::wstring wstrBase = L"tracing";
+        const size_t nSlash = wstrModule.find_last_of(L"\\/");
+        std::wstring wstrFile = nSlash == std::wstring::npos ? wstrModule : wstrModule.substr(nSlash + 1);
+        const size_t nDot = wstrFile.find_last_of(L'.');
+        if (nDot != std::wstring::npos)
+            wstrFile.resize(nDot);
+        if (!wstrFile.empty())
+            wstrBase = wstrFile;
+        std::wstring wstrName = wstrDir + (IsContainerMode() ? L"trace_" : L"$") + wstrBase +
+                                ZTSTD_GetLlSuffixForNames() + L"-1103";
+        const std::wstring wstrNode = LocalNodeId();
+        if (!wstrNode.empty())
+            wstrName += L"-" + wstrNode;
+        if (!wstrTraceSuffix.empty())
+            wstrName += L"~" + wstrTraceSuffix;
+        return wstrName + L".log";
+    }
+
+    void QueryTraceSettings(std::wstring& wstrFileName, int& nLevelOut, uint64_t& nSizeLimit, int& nNoFileOut)
+    {
+        int nLevel = 0;
+        int nNoFile = 0;
+        bool bNoFileFound = false;
+        DWORD dwMaxSizeMb = 0;
+        std::wstring wstrTraceSuffix = EnvTraceSuffix();
+        std::wstring wstrTraceDir;
+
+        RegKey key;
+        if (key.Open(ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug"))
+        {
+            DWORD dwValue = 0;
+            bool bLevelFound = QueryDword(key.Get(), L"TraceLevel", dwValue);
+            if (bLevelFound)
+                nLevel = static_cast<int>(dwValue);
+            if (QueryDword(key.Get(), L"NoFile", dwValue))
+            {
+                nNoFile = static_cast<int>(dwValue);
+                bNoFileFound = true;
+            }
+            QueryDword(key.Get(), L"TraceMaxSizeMB", dwMaxSizeMb);
+            std::wstring wstrValue;
+            if (RegQueryWString(key.Get(), wstrValue, L"TraceSuffix") == ERROR_SUCCESS)
+                wstrTraceSuffix += wstrValue;
+            RegQueryWString(key.Get(), wstrTraceDir, L"TraceDir");
+
+            if (static_cast<uint32_t>(nLevel) == ZTSTD::kTraceLevelStop)
+            {
+                FlushTrace();
+                ZTSTD_FatalStop();
+            }
+            if (static_cast<uint32_t>(nLevel) == ZTSTD::kTraceLevelDump)
+            {
+                FlushTrace();
+                // Without the crash handling nothing would continue after it.
+                if (ZTSTD_IsCrashHandlingInstalled())
+                    RaiseException(ZTSTD::kTraceDumpException, 0, 0, nullptr);
+            }
+            if (nLevel == 0)
+                EnvInt("ZTCSPX_ENV_TRACELEVEL", nLevel);
+        }
+        else
+        {
+            EnvInt("ZTCSPX_ENV_TRACELEVEL", nLevel);
+        }
+        if (!bNoFileFound && EnvInt("ZTCSPX_ENV_TRC_NOFILE", nNoFile))
+            bNoFileFound = true;
+
+        if (nLevel < 0)
+            nLevel = 0;
+        if (nLevel >= 8)
+            nLevel = 7;
+        std::wstring wstrName;
+        if (nLevel != 0)
+            wstrName = DefaultFileName(wstrTraceDir, wstrTraceSuffix);
+
+        uint64_t nSize = static_cast<uint64_t>(dwMaxSizeMb) * 1024;
+        if (nSize > kMaxTraceSize)
+            nSize = kMaxTraceSize;
+
+        if (nLevel != 0)
+            nLevelOut = nLevel;
+        if (!wstrName.empty())
+            wstrFileName = wstrName;
+        if (bNoFileFound)
+            nNoFileOut = nNoFile;
+        nSizeLimit = nSize;
+    }
+}
+
+namespace ZTSTD
+{
+    void GetTraceInfo(std::wstring& wstrFileName, int& nLevel, uint64_t& nSizeLimit, int& nNoFile)
+    {
+        ZTSTD_Initialize();
+        {
+            ZTDBG::CDbgTimeMeasurer3 measure(L"STPREFIX", "ZTSTD::GetTraceInfo", 4);
+            try
+            {
+                QueryTraceSettings(wstrFileName, nLevel, nSizeLimit, nNoFile);
+            }
+            ZTERR_CATCH_TRACE(1, L"STPREFIX", "ZTSTD::GetTraceInfo")
+        }
+        ZTSTD_Deinitialize();
+    }
+}
+
+void ZTSTD_GetTraceInfo(std::wstring& wstrFileName, int& nLevel)
+{
+    uint64_t nSizeLimit = 0;
+    int nNoFile = 0;
+    ZTSTD::GetTraceInfo(wstrFileName, nLevel, nSizeLimit, nNoFile);
 }

@@ -1,3 +1,6 @@
+// Scope time measure for the trace: a "Starting" line when a measured
+// function begins, a "took" line with its duration and processor load when
+// it ends.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +12,24 @@ namespace ZTERR
 
 namespace ZTDBG
 {
-    // Times a scope for the trace: created at the top of a function with the
-    // trace module, the measured name (narrow or wide) and the trace level.
-    // For now it only keeps its arguments; no lines are written yet.
+    struct MeasureRecord
+    {
+        int32_t nVersion = 3;  // any other version is ignored
+        uint64_t nStartCounter = 0;
+        int64_t nStartUserMs = 0;
+        int64_t nStartKernelMs = 0;
+    };
+
+    // The calling thread's processor times in whole milliseconds (0 when the
+    // system cannot say).
+    void GetCurrentThreadTimesMs(int64_t& nUserMs, int64_t& nKernelMs);
+
+    // Never throw: failures inside are traced.
+    bool StartMeasureI(const wchar_t* szwModule, const wchar_t* szwName, const char* szName, int nLevel,
+                       MeasureRecord& record) noexcept;
+    void EndMeasureI(const wchar_t* szwModule, const wchar_t* szwName, const char* szName, int nLevel,
+                     MeasureRecord& record, ZTERR::Error* pError) noexcept;
+
     template <class TChar>
     class CDbgTimeMeasurer3
     {
@@ -19,15 +37,42 @@ namespace ZTDBG
         CDbgTimeMeasurer3(const wchar_t* szwModule, const TChar* szName, int nLevel) noexcept
             : m_szwModule(szwModule), m_szName(szName), m_nLevel(nLevel)
         {
+            m_bStarted = StartMeasureI(m_szwModule, WideName(), NarrowName(), m_nLevel, m_record);
         }
         CDbgTimeMeasurer3(const CDbgTimeMeasurer3&) = delete;
         CDbgTimeMeasurer3& operator=(const CDbgTimeMeasurer3&) = delete;
-        ~CDbgTimeMeasurer3() { m_bStarted = false; }
+        ~CDbgTimeMeasurer3()
+        {
+            if (m_bStarted)
+                EndMeasureI(m_szwModule, WideName(), NarrowName(), m_nLevel, m_record, nullptr);
+        }
 
         // Ends the measure early with the error that ended the scope.
-        void EndWithError(ZTERR::Error* /*pError*/) noexcept { m_bStarted = false; }
+        void EndWithError(ZTERR::Error* pError) noexcept
+        {
+            if (!m_bStarted)
+                return;
+            EndMeasureI(m_szwModule, WideName(), NarrowName(), m_nLevel, m_record, pError);
+            m_bStarted = false;
+        }
 
     private:
+        const wchar_t* WideName() const
+        {
+            if constexpr (sizeof(TChar) == sizeof(wchar_t))
+                return reinterpret_cast<const wchar_t*>(m_szName);
+            else
+                return nullptr;
+        }
+        const char* NarrowName() const
+        {
+            if constexpr (sizeof(TChar) == sizeof(char))
+                return reinterpret_cast<const char*>(m_szName);
+            else
+                return "";
+        }
+
+        MeasureRecord m_record;
         const wchar_t* m_szwModule;
         const TChar* m_szName;
         int m_nLevel;
