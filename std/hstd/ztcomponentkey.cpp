@@ -21,3 +21,26 @@ std::wstring ZTSTD_GetComponentRegKey(const std::wstring& wstrPart1, const std::
 {
     return ZTSTD_GetProductRegRoot() + L"\\" + wstrPart1 + L"\\" + wstrPart2;
 }
+
+LONG ZTSTD_OpenDebugKey(HKEY& hKey)
+{
+    const std::wstring wstrKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
+    HKEY hNew = nullptr;
+    const LONG nResult = RegOpenKeyExW(HKEY_LOCAL_MACHINE, wstrKey.c_str(), 0, KEY_READ, &hNew);
+    if (nResult != ERROR_SUCCESS) return nResult;
+    if (hKey) RegCloseKey(hKey);
+    hKey = hNew;
+    return ERROR_SUCCESS;
+}
+
+LONG ZTSTD_RegQueryDword(HKEY hKey, DWORD& dwValue, const wchar_t* szwValueName)
+{
+    // The value's type is not looked at: four bytes are read as they are.
+    DWORD dwData = 0;
+    DWORD cbData = sizeof(dwData);
+    const LONG nResult =
+        RegQueryValueExW(hKey, szwValueName, nullptr, nullptr, reinterpret_cast<BYTE*>(&dwData), &cbData);
+    if (nResult != ERROR_SUCCESS) return nResult;
+    dwValue = dwData;
+    return ERROR_SUCCESS;
+}

@@ -1,0 +1,164 @@
+#include "std/base/ztdataroot.h"
+
+#include <windows.h>
+
+#include "std/base/cpointer.h"
+#include "std/base/fatal.h"
+#include "std/base/ztcomponentkey.h"
+#include "std/base/ztllsuffix.h"
+#include "std/base/ztmodes.h"
+#include "std/base/zttextfuncs.h"
+#include "std/err/errapi.h"
+#include "std/err/errcatch.h"
+#include "std/io/ztpath.h"
+#include "std/io/zttmppath.h"
+#include "std/trc/trace.h"
+#include "std/win32/ztfactseams.h"
+#include "std/win32/ztosversion.h"
+#include "std/win32/ztregquery.h"
+
+namespace {
+
+constexpr wchar_t kClusterKey[] = L"Software\\ZemtrakLab\\Components\\34_cluster\\.core\\.independent\\cluster";
+
+class RegKey {
+public:
+    RegKey() = default;
+    ~RegKey() {
+        if (m_h)
+            RegCloseKey(m_h);
+    }
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    HKEY* Out() { return &m_h; }
+    HKEY Get() const { return m_h; }
+
+private:
+    HKEY m_h = nullptr;
+};
+
+void TraceCaughtTwice(ZTERR::Error* pError, const char* szFunction, int nLine) {
+    ZTERR_TraceCaughtError(5, pError, L"STPREFIX", __FILE__, nLine, szFunction);
+    ZTERR_TraceCaughtError(1, pError, L"STPREFIX", __FILE__, nLine, szFunction);
+}
+
+// The container node id is not kept yet: no node has one.
+std::wstring LocalNodeId() { return std::wstring(); }
+
+}  // namespace
+
+std::wstring ZTSTD_GetDefaultDataPath() {
+    if (ZTSTD_GetOsMajorVersion() <= 5)
+        return L"%ALLUSERSPROFILE%\\Application Data\\ZemtrakLab\\pardix";
+    return L"%ALLUSERSPROFILE%\\ZemtrakLab\\pardix";
+}
+
+std::wstring ZTSTD::GetRootPathFromRegistryI() {
+    try {
+        RegKey key;
+        const std::wstring wstrKey = ZTSTD_GetComponentRegKey(L".core", L".independent");
+        const LONG nOpen = RegOpenKeyExW(HKEY_LOCAL_MACHINE, wstrKey.c_str(), 0, KEY_READ, key.Out());
+        if (nOpen == ERROR_FILE_NOT_FOUND)
+            return std::wstring();
+        if (nOpen != ERROR_SUCCESS)
+            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nOpen), __FILE__, __LINE__, true);
+        std::wstring wstrPath;
+        const LONG nQuery = RegQueryWString(key.Get(), wstrPath, L"ZTCSPX_ROOT_PATH");
+        if (nQuery == ERROR_FILE_NOT_FOUND)
+            return std::wstring();
+        if (nQuery != ERROR_SUCCESS)
+            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nQuery), __FILE__, __LINE__, true);
+        ZTSTD_ASSERT(!wstrPath.empty());
+        wstrPath = MyExpandEnvStrings(wstrPath);
+        ZTSTD_RemoveTrailingSeparators(wstrPath);
+        return wstrPath + L"\\";
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
+        TraceCaughtTwice(pError, "ZTSTD::GetRootPathFromRegistryI", __LINE__);
+        return std::wstring();
+    }
+}
+
+std::wstring ZTSTD::GetFocClusterDiskDefinedI() {
+    try {
+        RegKey key;
+        const LONG nOpen = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClusterKey, 0, KEY_READ, key.Out());
+        if (nOpen != ERROR_SUCCESS)
+            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nOpen), __FILE__, __LINE__, true);
+        std::wstring wstrDisk;
+        const LONG nQuery = RegQueryWString(key.Get(), wstrDisk, L"cluster_disk");
+        if (nQuery != ERROR_SUCCESS)
+            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nQuery), __FILE__, __LINE__, true);
+        if (!wstrDisk.empty())
+            return wstrDisk;
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
+        TraceCaughtTwice(pError, "ZTSTD::GetFocClusterDiskDefinedI", __LINE__);
+    }
+    try {
+        std::wstring wstrMount;
+        if (!ZTSTD::FactSeams::ReadFocString(L"ztfoc_data_mount", L"", wstrMount))
+            return std::wstring();
+        ZTSTD_RemoveTrailingSeparators(wstrMount);
+        return wstrMount;
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
+        TraceCaughtTwice(pError, "ZTSTD::GetFocClusterDiskDefinedI", __LINE__);
+        return std::wstring();
+    }
+}
+
+std::wstring ZTSTD_GetClusterDataRoot() {
+    std::wstring wstrResult = ZTSTD::GetFocClusterDiskDefinedI();
+    if (wstrResult.empty()) {
+        std::wstring wstrRootPath = ZTSTD::GetEnvText("ZTCSPX_ROOT_PATH");
+        ZTSTD_RemoveTrailingSeparators(wstrRootPath);
+        if (!wstrRootPath.empty())
+            wstrResult = wstrRootPath + ZTSTD_GetLlSuffixForNames() + L"\\";
+        else
+            wstrResult = MyExpandEnvStrings(ZTSTD_GetDefaultDataPath() + L"_cluster\\");
+    }
+    ZTSTD_ASSERT(!wstrResult.empty());
+    return wstrResult;
+}
+
+std::wstring ZTSTD::K8sGetLocalNodeDir(bool bWithNodeId) {
+    // The temporary root stops the process only when neither the user's
+    // temporary folder nor "%WINDIR%\Temp" exists.
+    std::wstring wstrDir = ZTSTD::ZTSTDTMP::TmpData::TmpGetSysRootFolder();
+    if (bWithNodeId) {
+        const std::wstring wstrNodeId = LocalNodeId();
+        if (!wstrNodeId.empty())
+            wstrDir = ZTSTD_PathJoin(wstrDir, wstrNodeId);
+    }
+    return wstrDir;
+}
+
+std::wstring ZTSTD_GetDefaultDir(const std::wstring& wstrDefault, bool bNodeLocal) {
+    const bool bFocCluster = ZTSTD_IsFocCluster();
+    std::wstring wstrResult;
+    if (!bNodeLocal)
+        wstrResult = bFocCluster ? ZTSTD_GetClusterDataRoot() : ZTSTD::GetRootPathFromRegistryI();
+    else if (!bFocCluster && ZTSTD_IsAaCluster())
+        wstrResult = ZTSTD::K8sGetLocalNodeDir(true);
+    else
+        wstrResult = ZTSTD::GetRootPathFromRegistryI();
+
+    if (wstrResult.empty()) {
+        std::wstring wstrBase = ZTSTD::GetEnvText("ZTCSPX_ROOT_PATH");
+        if (wstrBase.empty())
+            wstrBase = MyExpandEnvStrings(wstrDefault);
+        ZTSTD_RemoveTrailingSeparators(wstrBase);
+        wstrResult = wstrBase + ZTSTD_GetLlSuffixForNames() + L"\\";
+    }
+
+    const std::wstring wstrTestRoot = ZTSTD::GetEnvText("ZTCSPX_ROOT_DIR_EXT");
+    if (!wstrTestRoot.empty() && ZTSTD_GetLlSuffix() == L"ZTTST")
+        wstrResult = wstrTestRoot;
+
+    ZTSTDTRC::Trace(3, L"STPREFIX", L"GetDefaultDir_('%ls') returned '%ls'\n", wstrDefault.c_str(),
+                    wstrResult.c_str());
+    return wstrResult;
+}
+
+std::wstring ZTSTD_GetDataRoot(bool bNodeLocal) { return ZTSTD_GetDefaultDir(ZTSTD_GetDefaultDataPath(), bNodeLocal); }

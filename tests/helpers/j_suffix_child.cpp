@@ -1,0 +1,56 @@
+// Child for the instance-suffix tests: prints, one per line (UTF-8), what the
+// framework decides from the ".stpsuffix" beside this exe and the switches.
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+
+#include "std/base/cpointer.h"
+#include "std/base/ztcomponentkey.h"
+#include "std/base/ztdataroot.h"
+#include "std/base/ztllsuffix.h"
+#include "std/base/ztmodes.h"
+#include "std/err/errcatch.h"
+#include "std/hstd/ztinit.h"
+
+namespace {
+
+void PrintLine(const std::wstring& wstrLine) {
+    const std::wstring wstrOut = wstrLine + L"\n";
+    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstrOut.data(), static_cast<int>(wstrOut.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string strOut(static_cast<size_t>(nBytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wstrOut.data(), static_cast<int>(wstrOut.size()), strOut.data(), nBytes, nullptr,
+                        nullptr);
+    DWORD dwWritten = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), strOut.data(), static_cast<DWORD>(strOut.size()), &dwWritten, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* szMode = argc > 1 ? argv[1] : "";
+    ZTSTD_Initialize();
+    if (std::strcmp(szMode, "suffix") == 0) {
+        PrintLine(ZTSTD_GetLlSuffix());
+        PrintLine(ZTSTD_GetLlSuffixForNames());
+        PrintLine(ZTSTD_GetProductRegRoot());
+        PrintLine(std::to_wstring(ZTSTD_GetClusterMode()));
+        // An explicit suffix wins; the empty one brings the marker back.
+        ZTSTD::SetLlSuffix(L"explicit");
+        PrintLine(ZTSTD_GetLlSuffix());
+        ZTSTD::SetLlSuffix(L"");
+        PrintLine(ZTSTD_GetLlSuffix());
+    } else if (std::strcmp(szMode, "aa") == 0) {
+        // TQP_AA_CLUSTER is read once: the change after the first query is not seen.
+        PrintLine(ZTSTD_IsAaCluster() ? L"aa" : L"no-aa");
+        SetEnvironmentVariableW(L"TQP_AA_CLUSTER", nullptr);
+        _putenv("TQP_AA_CLUSTER=");
+        PrintLine(ZTSTD_IsAaCluster() ? L"aa" : L"no-aa");
+        PrintLine(ZTK8S::ForceMirrorNfsLocks() ? L"nfs" : L"no-nfs");
+        PrintLine(ZTSTD_GetDataRoot(true));
+        PrintLine(ZTSTD_GetDataRoot(false));
+    }
+    ZTSTD_Deinitialize();
+    return 0;
+}
