@@ -1,8 +1,13 @@
 #include "rovik/ombrel/restartprompt_clock.h"
 
+#include <algorithm>
+
 int64_t ComputeForcedTime(bool bForce, int32_t nForceTime, bool bImmediately, int64_t llStartTime)
 {
-    int64_t llForcedTime = bForce ? llStartTime + nForceTime - c_llCountdownSeconds : c_llRestartNotSet;
+    int64_t llForcedTime = c_llRestartNotSet;
+    // A force time so far back that the sum falls before 1970 still forces the
+    // restart: the countdown is due at once, like any other past force time.
+    if (bForce) llForcedTime = std::max<int64_t>(1, llStartTime + nForceTime - c_llCountdownSeconds);
     if (bImmediately) llForcedTime = llStartTime;
     return llForcedTime;
 }

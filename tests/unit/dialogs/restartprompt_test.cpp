@@ -29,7 +29,7 @@ TEST(RestartPromptClock, ForcedTime)
         {"force time 60 starts at the start", true, 60, false, kStart},
         {"force time 0 lies before the start", true, 0, false, kStart - 60},
         {"a negative force time counts back", true, -100, false, kStart - 160},
-        {"0x80000000 is the most negative", true, INT32_MIN, false, kStart + INT32_MIN - 60},
+        {"0x80000000 reaches before 1970 and forces at once", true, INT32_MIN, false, 1},
         {"immediately without force", false, 0, true, kStart},
         {"immediately wins over force", true, 3600, true, kStart},
     };
@@ -85,7 +85,8 @@ void ExpectTicks(RestartPromptClock clock, const std::vector<Expect>& ticks)
 TEST(RestartPromptClock, CountdownStartsAtTheFirstTickForImmediatelyAndShortForceTimes)
 {
     for (const int64_t llForced : {ComputeForcedTime(false, 0, true, kStart), ComputeForcedTime(true, 60, false, kStart),
-                                   ComputeForcedTime(true, 1, false, kStart), ComputeForcedTime(true, -5, false, kStart)}) {
+                                   ComputeForcedTime(true, 1, false, kStart), ComputeForcedTime(true, -5, false, kStart),
+                                   ComputeForcedTime(true, INT32_MIN, false, kStart)}) {
         RestartPromptClock clock(llForced, 0, kStart);
         EXPECT_FALSE(clock.CountdownRunning());
         EXPECT_EQ(RestartTick::StartCountdown, clock.Tick(kStart).action) << llForced - kStart;
