@@ -1,3 +1,5 @@
+#include <exception>
+
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/par/ztparobjects.h"
@@ -13,7 +15,12 @@ void CArrayValue::CheckIndex(size_t nIndex, int nLine) const {
 void CArrayValue::SetSize(size_t nSize) {
     if (nSize >= 0x7FFFFFFF)
         ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "size");
-    m_vecValues.resize(nSize);
+    try {
+        m_vecValues.resize(nSize);
+    } catch (const std::exception&) {
+        // bad_alloc or length_error: either way there is no room for the slots.
+        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+    }
 }
 
 void CArrayValue::SetAt(size_t nIndex, Value* pValue) {
