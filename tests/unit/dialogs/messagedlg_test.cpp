@@ -243,3 +243,110 @@ TEST(MessageDlgRun, WithdrawnRequestEndsTheLoopWithQuitCodeTwo)
 }
 
 }  // namespace
+
+namespace {
+
+// Sets a registry default value for the test's scope and puts back what was there.
+class ScopedClassesValue {
+public:
+    // A key that did not exist goes again from wstrCreatedRoot down (the key itself by default).
+    ScopedClassesValue(const std::wstring& wstrKey, const std::wstring& wstrValue, const std::wstring& wstrCreatedRoot = {})
+        : m_wstrKey(wstrKey), m_wstrCreatedRoot(wstrCreatedRoot.empty() ? wstrKey : wstrCreatedRoot)
+    {
+        HKEY hKey = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, KEY_QUERY_VALUE, &hKey) == ERROR_SUCCESS) {
+            wchar_t szw[1024] = {};
+            DWORD cb = sizeof(szw) - sizeof(wchar_t);
+            DWORD dwType = 0;
+            if (::RegQueryValueExW(hKey, nullptr, nullptr, &dwType, reinterpret_cast<BYTE*>(szw), &cb) == ERROR_SUCCESS)
+                m_oldValue = std::wstring(szw);
+            ::RegCloseKey(hKey);
+            m_bExisted = true;
+        }
+        if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &hKey, nullptr)
+            == ERROR_SUCCESS) {
+            ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(wstrValue.c_str()),
+                             static_cast<DWORD>((wstrValue.size() + 1) * sizeof(wchar_t)));
+            ::RegCloseKey(hKey);
+        }
+    }
+    ~ScopedClassesValue()
+    {
+        if (!m_bExisted) {
+            ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_wstrCreatedRoot.c_str());
+            ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrCreatedRoot.c_str());
+            return;
+        }
+        HKEY hKey = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, KEY_SET_VALUE, &hKey) != ERROR_SUCCESS) return;
+        if (m_oldValue)
+            ::RegSetValueExW(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(m_oldValue->c_str()),
+                             static_cast<DWORD>((m_oldValue->size() + 1) * sizeof(wchar_t)));
+        else
+            ::RegDeleteValueW(hKey, nullptr);
+        ::RegCloseKey(hKey);
+    }
+    ScopedClassesValue(const ScopedClassesValue&) = delete;
+    ScopedClassesValue& operator=(const ScopedClassesValue&) = delete;
+
+private:
+    std::wstring m_wstrKey;
+    std::wstring m_wstrCreatedRoot;
+    bool m_bExisted = false;
+    std::optional<std::wstring> m_oldValue;
+};
+
+std::wstring OwnFolder()
+{
+    wchar_t szwPath[MAX_PATH] = {};
+    const DWORD nLen = ::GetModuleFileNameW(nullptr, szwPath, MAX_PATH);
+    std::wstring wstrPath(szwPath, nLen);
+    wstrPath.resize(wstrPath.find_last_of(L'\\') + 1);
+    return wstrPath;
+}
+
+std::optional<std::wstring> WaitForSinkReport(const std::wstring& wstrPath)
+{
+    for (int i = 0; i < 200; ++i) {
+        HANDLE hFile = ::CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        if (hFile != INVALID_HANDLE_VALUE) {
+            wchar_t szw[1024] = {};
+            DWORD cbRead = 0;
+            const BOOL bRead = ::ReadFile(hFile, szw, sizeof(szw) - sizeof(wchar_t), &cbRead, nullptr);
+            ::CloseHandle(hFile);
+            if (bRead && cbRead > 0) return std::wstring(szw, cbRead / sizeof(wchar_t));
+        }
+        ::Sleep(50);
+    }
+    return std::nullopt;
+}
+
+// A link the shell cannot open goes to the program registered for ".htm"
+// documents, as one argument however many quotes and blanks it holds.
+TEST(MessageDlgFallback, BrowserGetsTheTargetAsOneArgument)
+{
+    const std::wstring wstrSink = OwnFolder() + L"link_sink.exe";
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(wstrSink.c_str()));
+    const std::wstring wstrReport = OwnFolder() + L"link_sink_fallback.txt";
+    ::DeleteFileW(wstrReport.c_str());
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"OMBREL_LINK_SINK", wstrReport.c_str()));
+
+    ScopedClassesValue htm(L"Software\\Classes\\.htm", L"ombreltest.htmlfile");
+    ScopedClassesValue command(L"Software\\Classes\\ombreltest.htmlfile\\shell\\open\\command",
+                               L"\"" + wstrSink + L"\" -osint -url \"%1\"", L"Software\\Classes\\ombreltest.htmlfile");
+    const std::wstring wstrLink = L"zzombrel:x?a=\" -evil \"c:\\dir\\\\";
+    OpenLinkTarget(wstrLink.c_str(), SW_SHOWNORMAL);
+
+    const std::optional<std::wstring> report = WaitForSinkReport(wstrReport);
+    ::DeleteFileW(wstrReport.c_str());
+    ::SetEnvironmentVariableW(L"OMBREL_LINK_SINK", nullptr);
+    ASSERT_TRUE(report.has_value()) << "the browser fallback did not start the registered program";
+    const std::vector<std::wstring> vecArgs = SplitLikeTheSystem(*report);
+    ASSERT_EQ(4u, vecArgs.size());
+    EXPECT_EQ(L"-osint", vecArgs[1]);
+    EXPECT_EQ(L"-url", vecArgs[2]);
+    EXPECT_EQ(wstrLink, vecArgs[3]);
+}
+
+}  // namespace
