@@ -1,11 +1,120 @@
-#include "common/ztappinit.h"
+#include "common/ztinitmain.h"
 
-// The main start-up's steps (locale, localised strings, reporters, busy
-// handler, exception flags, product mode) are not built yet: nothing to do.
+#include <windows.h>
+
+#include <clocale>
+#include <locale.h>
+#include <string>
+
+#include "common/ztappinit.h"
+#include "common/ztcrashstate.h"
+#include "common/ztcrthooks.h"
+#include "std/base/cpointer.h"
+#include "std/base/fatal.h"
+#include "std/base/ztbase.h"
+#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztusageguards.h"
+#include "std/time/ztdbgtime.h"
+#include "std/win32/ztosversion.h"
+#include "std/win32/ztprocargs.h"
+#include "std/win32/zttqpmode.h"
+
+namespace
+{
+    constexpr wchar_t kProductName[] = L"ztcorvanta";
+
+    // Set by InitMain_Init, read by the reporters' set-up; main thread only.
+    std::wstring g_wstrEventSource;
+
+    // The default busy handler, one reference; created before the entry is
+    // set and released only after the entry is cleared.
+    ZTSTD::CPointer<ZTSTD::ZTBase> g_pBusyHandler;
+
+    // Steps of modules that are not part of the tree yet. Each does nothing
+    // until its module arrives and fills it in.
+    void LoadStringsHook() {}                                           // localised string files
+    void SetupGlobalReporterHook(const wchar_t* /*szwEventSource*/) {}  // event-log reporter
+    ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
+    ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
+    void ReadExceptionFlagsHook(int /*argc*/, wchar_t** /*argv*/, DWORD& /*dwFlags*/) {}  // "df" and ExcptFlags
+    void InstallSocketReporterHook(const wchar_t* /*szwEventSource*/) {}  // socket reporter over the global one
+    void EmptyLocalisedStringsHook() {}       // under the localisation lock; a missing lock stops the process
+    void RemoveSocketReporterHook() {}        // the wrapped reporter becomes the global one again
+    void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
+
+    void SetLocale()
+    {
+        ZTDUMPER::SetProductName(kProductName);
+        SetFileApisToANSI();
+        ZTCRT::ConfigThreadLocale(_ENABLE_PER_THREAD_LOCALE);
+        setlocale(LC_ALL, "");
+    }
+
+    void RegisterBusyHandler()
+    {
+        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSVC_DSBH", "ZTSTD::DefServerBusyHandlerImpl::Register", 3);
+        g_pBusyHandler = CreateDefaultBusyHandlerHook();
+        ZTSTD_SetServerBusyHandlerEntry(DefaultBusyHandlerEntryHook());
+    }
+
+    void UnregisterBusyHandler()
+    {
+        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSVC_DSBH", "ZTSTD::DefServerBusyHandlerImpl::Unregister", 3);
+        ZTSTD_SetServerBusyHandlerEntry(nullptr);
+        g_pBusyHandler.Release();
+    }
+
+    void SetExceptionFlags()
+    {
+        ZTSTD_InitOsVersion();
+        DWORD dwFlags = ZTINITMAIN::DefaultExceptionFlags(ZTSTD_GetOsMajorVersion());
+        int argc = 0;
+        wchar_t** argvW = nullptr;
+        char** argvA = nullptr;
+        if (!ZTSTD_GetProcessArgs(argc, argvW, argvA))
+            ZTSTD_FatalStop();
+        ReadExceptionFlagsHook(argc, argvW, dwFlags);
+        ZTDUMPER::SetDumpMessageBox((dwFlags & 2) != 0);
+    }
+
+    void InstallSocketReporter(const wchar_t* szwEventSource)
+    {
+        ZTSTD_Assert(szwEventSource && *szwEventSource, "szwEventSource && *szwEventSource",
+                     "std/rpt/globalsocketreporter", 273);
+        InstallSocketReporterHook(szwEventSource);
+    }
+}
+
+std::wstring ZTINITMAIN::GetEventSource()
+{
+    return g_wstrEventSource;
+}
+
+uint32_t ZTINITMAIN::DefaultExceptionFlags(unsigned int nWindowsMajorVersion)
+{
+    return nWindowsMajorVersion > 4 ? 5 : 4;
+}
+
 void ZTINITMAIN::InitMain_Init()
 {
+    ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Init", 1);
+    SetLocale();
+    LoadStringsHook();
+    g_wstrEventSource = kProductName + ZTSTD_GetLlSuffixForNames();
+    SetupGlobalReporterHook(g_wstrEventSource.c_str());
+    RegisterBusyHandler();
+    SetExceptionFlags();
+    ZTSTD_LoadTqpMode();
+    InstallSocketReporter(g_wstrEventSource.c_str());
+    ZTSTD_OTRC_Initialize();
 }
 
 void ZTINITMAIN::InitMain_Deinit()
 {
+    ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Deinit", 1);
+    EmptyLocalisedStringsHook();
+    UnregisterBusyHandler();
+    RemoveSocketReporterHook();
+    ZTSTD_OTRC_Deinitialize();
+    DestroyGlobalReporterHook();
 }

@@ -1,0 +1,84 @@
+// Start-ups that end the process, run in a child whose full exit code a
+// Win32 parent reads.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "unit/procfacts/childrun.h"
+
+namespace {
+
+using procfacts_test::ChildResult;
+
+ChildResult RunStartupChild(const std::wstring& wstrArgs) {
+    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"l_startup_child.exe", wstrArgs);
+}
+
+std::vector<std::wstring> LinesStartingWith(const ChildResult& result, const std::wstring& wstrPrefix) {
+    std::vector<std::wstring> vecFound;
+    for (const std::wstring& wstrLine : result.vecLines)
+        if (wstrLine.rfind(wstrPrefix, 0) == 0)
+            vecFound.push_back(wstrLine);
+    return vecFound;
+}
+
+std::vector<std::wstring> CaughtErrorTraces(const ChildResult& result) {
+    std::vector<std::wstring> vecFound;
+    for (const std::wstring& wstrLine : result.vecLines)
+        if (wstrLine.find(L"Error was caught in") != std::wstring::npos)
+            vecFound.push_back(wstrLine);
+    return vecFound;
+}
+
+TEST(StartupChild, FrameworkErrorInAModuleStartIsTracedOnceAndStopsTheProcess) {
+    const ChildResult result = RunStartupChild(L"raise-error");
+    EXPECT_EQ(1u, result.dwExitCode);
+    EXPECT_TRUE(LinesStartingWith(result, L"returned").empty()) << "the caller must never see the error";
+    const std::vector<std::wstring> vecCaught = CaughtErrorTraces(result);
+    ASSERT_EQ(1u, vecCaught.size());
+    EXPECT_EQ(0u, vecCaught[0].find(L"trace L1 ZTSTD #%zu, Error was caught in"));
+    EXPECT_NE(std::wstring::npos, vecCaught[0].find(L"|ZTSTD_Initialize|"));
+}
+
+TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
+    const ChildResult result = RunStartupChild(L"raise-std");
+    EXPECT_EQ(1u, result.dwExitCode);
+    EXPECT_TRUE(LinesStartingWith(result, L"returned").empty());
+    EXPECT_TRUE(CaughtErrorTraces(result).empty());
+}
+
+TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
+    const ChildResult installed = RunStartupChild(L"purecall");
+    EXPECT_EQ(1u, installed.dwExitCode);
+    EXPECT_EQ(1u, LinesStartingWith(installed, L"trace L1 STDRPTHOOK purecall_hook\\n\\n").size());
+
+    // Before the start-up the compiler's default ends the process (abort).
+    const ChildResult before = RunStartupChild(L"purecall-before");
+    EXPECT_NE(0u, before.dwExitCode);
+    EXPECT_NE(1u, before.dwExitCode);
+    EXPECT_TRUE(LinesStartingWith(before, L"trace L1 STDRPTHOOK").empty());
+}
+
+TEST(StartupChild, AbortAndTerminateEndInTheFatalStop) {
+    // Until the crash handling makes dumps, the fatal stop's exit code 1.
+    const struct {
+        const wchar_t* szwMode;
+        DWORD dwExpected;
+    } rows[] = {
+        {L"abort", 1},        // SIGABRT handler
+        {L"terminate", 1},    // terminate handler
+        {L"abort-after", 1},  // the signal handler stays after the shut-down
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExpected, RunStartupChild(row.szwMode).dwExitCode) << row.szwMode;
+}
+
+TEST(StartupChild, DefaultExceptionFlagsLeaveTheDumpMessageBoxOff) {
+    const ChildResult result = RunStartupChild(L"flags");
+    EXPECT_EQ(0u, result.dwExitCode);
+    EXPECT_EQ(1u, LinesStartingWith(result, L"msgbox=0").size());
+    EXPECT_EQ(1u, LinesStartingWith(result, L"source=ztcorvanta").size());
+}
+
+}  // namespace
