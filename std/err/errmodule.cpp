@@ -104,17 +104,31 @@ ZTERR::Error* ZTERR_GetOutOfMemoryError() {
     return ZTERR::TakeOrMake(ZTERR::g_pOutOfMemory, ZTERR::NewOutOfMemoryError).Detach();
 }
 
-void ZTERR_ModuleInitialize() {
+void ZTERR_ModuleStart() {
     ZTERR::Swap(ZTERR::NewLock(), ZTERR::NewLock(), ZTERR::NewOutOfMemoryError());
     ZTERR::ClearTextRegistries(true);
-    ZTERR::RegisterCoreTables();
 }
 
-void ZTERR_ModuleDeinitialize() {
+void ZTERR_RegisterCoreTexts() { ZTERR::RegisterCoreTables(); }
+
+void ZTERR_UnregisterCoreTexts() {
     ZTERR_UnregisterModuleErrorTexts(L"ZTSTDCONF");
     ZTERR_UnregisterModuleErrorTexts(L"ZTDB");
     ZTERR_UnregisterModuleErrorTexts(L"ZTSTD");
     ZTERR_UnregisterModuleLocTemplates(L"ZTSTD");
+}
+
+void ZTERR_ModuleStop() {
     ZTERR::ClearTextRegistries(true);
     ZTERR::Swap(nullptr, nullptr, nullptr);
+}
+
+void ZTERR_ModuleInitialize() {
+    ZTERR_ModuleStart();
+    ZTERR_RegisterCoreTexts();
+}
+
+void ZTERR_ModuleDeinitialize() {
+    ZTERR_UnregisterCoreTexts();
+    ZTERR_ModuleStop();
 }
