@@ -1,0 +1,59 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "unit/trace/line_capture.h"
+#include "unit/trace/trace_file_util.h"
+
+namespace {
+
+std::wstring HelperPath(const wchar_t* szwName) {
+    wchar_t szw[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, szw, MAX_PATH + 1);
+    std::wstring wstr(szw);
+    return wstr.substr(0, wstr.find_last_of(L'\\') + 1) + szwName;
+}
+
+TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
+    const std::wstring wstrFile = PathOf(L"$shared.log");
+    constexpr int kWriters = 4;
+    constexpr int kLines = 2000;
+    std::vector<PROCESS_INFORMATION> children;
+    for (int id = 0; id < kWriters; ++id) {
+        std::wstring wstrCmd = L"\"" + HelperPath(L"trc_appender.exe") + L"\" \"" + wstrFile + L"\" " +
+                               std::to_wstring(id) + L" " + std::to_wstring(kLines);
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        children.push_back(pi);
+    }
+    for (PROCESS_INFORMATION& pi : children) {
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 120000));
+        DWORD dwCode = 99;
+        GetExitCodeProcess(pi.hProcess, &dwCode);
+        EXPECT_EQ(0u, dwCode);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+
+    std::set<std::pair<int, int>> seen;
+    size_t nHeaders = 0;
+    for (const std::wstring& l : ReadLines(wstrFile)) {
+        if (l.rfind(L"================================= Trace Log File.", 0) == 0)
+            ++nHeaders;
+        if (!TracePrefixLength(l))
+            continue;
+        int id = -1, i = -1;
+        ASSERT_EQ(2, swscanf(TextAfterPrefix(l).c_str(), L"writer %d line %d of the shared file", &id, &i)) << l;
+        EXPECT_TRUE(seen.insert({id, i}).second) << l;
+    }
+    EXPECT_EQ(static_cast<size_t>(kWriters * kLines), seen.size());
+    EXPECT_EQ(static_cast<size_t>(2 * kWriters), nHeaders);  // each writer's start and closing line
+}
+
+}  // namespace
