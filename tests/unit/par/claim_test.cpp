@@ -14,8 +14,8 @@ std::wstring HelperPath(const wchar_t* szwName) {
 }
 
 // Runs the child with its arguments and returns its full exit code.
-DWORD RunChild(const wchar_t* szwArgs) {
-    std::wstring wstrCommand = L"\"" + HelperPath(L"par_claim_child.exe") + L"\" " + szwArgs;
+DWORD RunChild(const wchar_t* szwArgs, const wchar_t* szwChild = L"par_claim_child.exe") {
+    std::wstring wstrCommand = L"\"" + HelperPath(szwChild) + L"\" " + szwArgs;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
@@ -60,6 +60,14 @@ TEST(ParClaim, BrokenRulesEndTheProcessTheWayTheyShould) {
         const DWORD dwCode = RunChild(row.szwArgs);
         EXPECT_EQ(row.dwExpected, dwCode) << std::string(row.szwArgs, row.szwArgs + wcslen(row.szwArgs));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParStartup, TheFrameworkTokenStartsAndStopsTheModule) {
+    EXPECT_EQ(0u, RunChild(L"", L"par_startup_child.exe"));
 }
 
 }  // namespace
