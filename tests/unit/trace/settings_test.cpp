@@ -1,0 +1,155 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "std/base/ztcomponentkey.h"
+#include "std/base/ztllsuffix.h"
+#include "std/hstd/zttracesettings.h"
+#include "std/win32/ztmodulepath.h"
+
+namespace {
+
+// The component's Debug key is machine-wide: these tests run alone (_Serial).
+class TraceSettings_Serial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_wstrKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
+        ClearEnvironment();
+    }
+    void TearDown() override {
+        DeleteKey();
+        ClearEnvironment();
+    }
+
+    static void ClearEnvironment() {
+        _putenv("ZTCSPX_ENV_TRACELEVEL=");
+        _putenv("ZTCSPX_ENV_TRC_NOFILE=");
+        _wputenv(L"ZTCSPX_ENV_DOCKER_MODE=");
+    }
+
+    void DeleteKey() {
+        if (m_hKey) {
+            RegCloseKey(m_hKey);
+            m_hKey = nullptr;
+        }
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str());
+    }
+
+    void SetDword(const wchar_t* szwName, DWORD dwValue) {
+        OpenKey();
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(m_hKey, szwName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue),
+                                                sizeof(dwValue)));
+    }
+    void SetString(const wchar_t* szwName, const std::wstring& wstrValue) {
+        OpenKey();
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(m_hKey, szwName, 0, REG_SZ, reinterpret_cast<const BYTE*>(wstrValue.c_str()),
+                                                static_cast<DWORD>((wstrValue.size() + 1) * sizeof(wchar_t))));
+    }
+    void OpenKey() {
+        if (!m_hKey)
+            ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                     nullptr, &m_hKey, nullptr));
+    }
+
+    static std::wstring DefaultName(const wchar_t* szwPrefix, const std::wstring& wstrDir, const wchar_t* szwTail) {
+        std::wstring wstrModule = ZTSTD_GetModuleFileName();
+        std::wstring wstrBase = wstrModule.substr(wstrModule.find_last_of(L'\\') + 1);
+        wstrBase.resize(wstrBase.find_last_of(L'.'));
+        return wstrDir + szwPrefix + wstrBase + ZTSTD_GetLlSuffixForNames() + L"-1103" + szwTail + L".log";
+    }
+
+    std::wstring m_wstrKey;
+    HKEY m_hKey = nullptr;
+};
+
+struct SettingsCase {
+    const char* szName;
+    std::optional<DWORD> regLevel;
+    std::optional<DWORD> regNoFile;
+    std::optional<DWORD> regMaxSize;
+    const char* szEnvLevel;
+    const char* szEnvNoFile;
+    int nLevel;       // expected; -1: the preset stays
+    int nNoFile;      // expected; -1: the preset stays
+    uint64_t nSize;
+};
+
+TEST_F(TraceSettings_Serial, RegistryAndEnvironmentTable) {
+    const SettingsCase cases[] = {
+        {"nothing set", {}, {}, {}, nullptr, nullptr, -1, -1, 0},
+        {"registry wins over environment", 3u, {}, {}, "5", nullptr, 3, -1, 0},
+        {"environment when registry is 0", 0u, {}, {}, "4", nullptr, 4, -1, 0},
+        {"environment without registry value", {}, {}, {}, "2", nullptr, 2, -1, 0},
+        {"environment in hexadecimal", {}, {}, {}, "0x3", nullptr, 3, -1, 0},
+        {"environment with a trailing letter", {}, {}, {}, "5x", nullptr, -1, -1, 0},
+        {"empty environment", {}, {}, {}, "", nullptr, -1, -1, 0},
+        {"clamped to 7", 100u, {}, {}, nullptr, nullptr, 7, -1, 0},
+        {"negative is 0", 0xFFFFFFFFu, {}, {}, "3", nullptr, -1, -1, 0},
+        {"environment above 7", {}, {}, {}, "9", nullptr, 7, -1, 0},
+        {"size of 1 MB", 1u, {}, 1u, nullptr, nullptr, 1, -1, 1024},
+        {"size at its cap", 1u, {}, 200000u, nullptr, nullptr, 1, -1, 104857600},
+        {"size needing 33 bits", 1u, {}, 4194304u, nullptr, nullptr, 1, -1, 104857600},
+        {"no-file from the registry hides the environment", 1u, 0u, {}, nullptr, "1", 1, 0, 0},
+        {"no-file from the environment", 1u, {}, {}, nullptr, "1", 1, 1, 0},
+        {"no-file not a number", 1u, {}, {}, nullptr, "yes", 1, -1, 0},
+    };
+    const std::wstring wstrDefault = DefaultName(L"$", ZTSTD_GetModuleFolder(), L"");
+    for (const SettingsCase& c : cases) {
+        DeleteKey();
+        ClearEnvironment();
+        if (c.regLevel)
+            SetDword(L"TraceLevel", *c.regLevel);
+        if (c.regNoFile)
+            SetDword(L"NoFile", *c.regNoFile);
+        if (c.regMaxSize)
+            SetDword(L"TraceMaxSizeMB", *c.regMaxSize);
+        if (c.szEnvLevel)
+            _putenv_s("ZTCSPX_ENV_TRACELEVEL", c.szEnvLevel);
+        if (c.szEnvNoFile)
+            _putenv_s("ZTCSPX_ENV_TRC_NOFILE", c.szEnvNoFile);
+
+        std::wstring wstrName = L"preset";
+        int nLevel = -1;
+        uint64_t nSize = 77;
+        int nNoFile = -1;
+        ZTSTD::GetTraceInfo(wstrName, nLevel, nSize, nNoFile);
+        EXPECT_EQ(c.nLevel, nLevel) << c.szName;
+        EXPECT_EQ(c.nNoFile, nNoFile) << c.szName;
+        EXPECT_EQ(c.nSize, nSize) << c.szName;
+        EXPECT_EQ(c.nLevel == -1 ? std::wstring(L"preset") : wstrDefault, wstrName) << c.szName;
+    }
+}
+
+TEST_F(TraceSettings_Serial, NameFromDirectorySuffixAndContainerMode) {
+    SetDword(L"TraceLevel", 2);
+    SetString(L"TraceDir", L"C:\\traces");
+    SetString(L"TraceSuffix", L"run7");
+    std::wstring wstrName;
+    int nLevel = 0;
+    ZTSTD_GetTraceInfo(wstrName, nLevel);
+    EXPECT_EQ(2, nLevel);
+    EXPECT_EQ(DefaultName(L"$", L"C:\\traces\\", L"~run7"), wstrName);
+
+    _wputenv(L"ZTCSPX_ENV_DOCKER_MODE=1");
+    ZTSTD_GetTraceInfo(wstrName, nLevel);
+    EXPECT_EQ(DefaultName(L"trace_", L"C:\\traces\\", L"~run7"), wstrName);
+}
+
+// Last: the environment's suffix is read once per process and then kept.
+TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
+    _putenv("ZTCSPX_ENV_TRCSUFFIX=env");
+    SetDword(L"TraceLevel", 1);
+    SetString(L"TraceSuffix", L"reg");
+    std::wstring wstrName;
+    int nLevel = 0;
+    ZTSTD_GetTraceInfo(wstrName, nLevel);
+    EXPECT_EQ(DefaultName(L"$", ZTSTD_GetModuleFolder(), L"~envreg"), wstrName);
+    _putenv("ZTCSPX_ENV_TRCSUFFIX=");
+}
+
+}  // namespace
