@@ -11,6 +11,7 @@
 #include "common/ztcrthooks.h"
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
+#include "std/base/ztexcptflags.h"
 #include "std/base/ztbase.h"
 #include "std/base/ztllsuffix.h"
 #include "std/hstd/ztusageguards.h"
@@ -36,7 +37,6 @@ namespace
     void SetupGlobalReporterHook(const wchar_t* /*szwEventSource*/) {}  // event-log reporter
     ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
     ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
-    void ReadExceptionFlagsHook(int /*argc*/, wchar_t** /*argv*/, DWORD& /*dwFlags*/) {}  // "df" and ExcptFlags
     void InstallSocketReporterHook(const wchar_t* /*szwEventSource*/) {}  // socket reporter over the global one
     void EmptyLocalisedStringsHook() {}       // under the localisation lock; a missing lock stops the process
     void RemoveSocketReporterHook() {}        // the wrapped reporter becomes the global one again
@@ -73,7 +73,7 @@ namespace
         char** argvA = nullptr;
         if (!ZTSTD_GetProcessArgs(argc, argvW, argvA))
             ZTSTD_FatalStop();
-        ReadExceptionFlagsHook(argc, argvW, dwFlags);
+        ZTSTD_GetExceptionFlags(argc, argvW, dwFlags);
         ZTDUMPER::SetDumpMessageBox((dwFlags & 2) != 0);
     }
 

@@ -14,6 +14,7 @@
 #include "common/ztcrashstate.h"
 #include "common/ztinitmain.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztllsuffix.h"
 #include "std/err/errapi.h"
 #include "std/hstd/ztinit.h"
 #include "std/thr/ztcmdline.h"
@@ -138,8 +139,10 @@ int main(int argc, char** argv) {
         RaiseDuringInitialize(true);
     if (strMode == "raise-std")
         RaiseDuringInitialize(false);
-    if (strMode == "flags") {
+    if (strMode == "flags" || strMode == "suffix") {
         SetupProcessArgs();
+        if (strMode == "suffix")
+            ZTSTD::SetLlSuffix(L"A");
         auto* pToken = new ZTSTD_AppToken;
         WriteOut(L"msgbox=" + std::to_wstring(ZTDUMPER::IsDumpMessageBox() ? 1 : 0));
         WriteOut(L"source=" + ZTINITMAIN::GetEventSource());

@@ -74,11 +74,39 @@ TEST(StartupChild, AbortAndTerminateEndInTheFatalStop) {
         EXPECT_EQ(row.dwExpected, RunStartupChild(row.szwMode).dwExitCode) << row.szwMode;
 }
 
-TEST(StartupChild, DefaultExceptionFlagsLeaveTheDumpMessageBoxOff) {
-    const ChildResult result = RunStartupChild(L"flags");
-    EXPECT_EQ(0u, result.dwExitCode);
-    EXPECT_EQ(1u, LinesStartingWith(result, L"msgbox=0").size());
-    EXPECT_EQ(1u, LinesStartingWith(result, L"source=ztcorvanta").size());
+TEST(StartupChild, DumpMessageBoxIsBitOneOfTheExceptionFlags) {
+    const struct {
+        const wchar_t* szwArgs;
+        const wchar_t* szwExpected;
+    } rows[] = {
+        {L"flags", L"msgbox=0"},            // default 5 (Windows above 4)
+        {L"flags -df 2", L"msgbox=1"},
+        {L"flags /DF 7", L"msgbox=1"},
+        {L"flags -df 0x5", L"msgbox=0"},
+        {L"flags -df 4", L"msgbox=0"},
+        {L"flags -df", L"msgbox=0"},        // no value: the default stays
+    };
+    for (const auto& row : rows) {
+        const ChildResult result = RunStartupChild(row.szwArgs);
+        EXPECT_EQ(0u, result.dwExitCode) << row.szwArgs;
+        EXPECT_EQ(1u, LinesStartingWith(result, row.szwExpected).size()) << row.szwArgs;
+    }
+}
+
+TEST(StartupChild, EventSourceCarriesTheInstanceSuffixForNames) {
+    const struct {
+        const wchar_t* szwMode;
+        const wchar_t* szwExpected;
+    } rows[] = {
+        {L"flags", L"source=ztcorvanta"},
+        {L"suffix", L"source=ztcorvanta_A"},
+    };
+    for (const auto& row : rows) {
+        const ChildResult result = RunStartupChild(row.szwMode);
+        EXPECT_EQ(0u, result.dwExitCode) << row.szwMode;
+        ASSERT_EQ(1u, LinesStartingWith(result, L"source=").size()) << row.szwMode;
+        EXPECT_EQ(row.szwExpected, LinesStartingWith(result, L"source=")[0]) << row.szwMode;
+    }
 }
 
 }  // namespace
