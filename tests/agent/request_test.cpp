@@ -1,10 +1,8 @@
 // ombrel.exe run as the agent runs it: request written under its key, the
 // program started with GUIID, the dialog answered, the full exit code read.
 //
-// The tests that need a dialog on screen carry the DISABLED_ prefix while
-// the three dialogs return at once without a window; the ones that expect no
-// dialog run now and keep their meaning once the windows exist, since every
-// request they use would show one if it were read.
+// Requests that must end with nothing shown carry every value the three
+// dialogs need, so a request read by mistake would show a window.
 #include "ombrel_run.h"
 
 #include "tests/driver/driver_error.h"
