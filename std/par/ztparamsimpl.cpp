@@ -40,28 +40,33 @@ void CParamsImpl::CheckWritable() const {
         ZTSTD_FatalStop();
 }
 
-void CParamsImpl::StoreNoClaim(const PooledString& name, Value* pValue) {
+template <class N>
+void CParamsImpl::StoreNoClaim(N&& name, Value* pValue) {
     pValue->AddRef();
     ZTSTD::CPointer<Value> pHeld(pValue);
     auto it = m_map.lower_bound(name);
     if (it != m_map.end() && !m_map.key_comp()(name, it->first))
         it->second = std::move(pHeld);
     else
-        m_map.emplace_hint(it, name, std::move(pHeld));
+        m_map.emplace_hint(it, std::forward<N>(name), std::move(pHeld));
 }
+
+template void CParamsImpl::StoreNoClaim(const PooledString& name, Value* pValue);
+template void CParamsImpl::StoreNoClaim(PooledString&& name, Value* pValue);
 
 void CParamsImpl::AddValue(const wchar_t* szwName, Value* pValue) {
     CheckObject(pValue, "value", __LINE__);
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    const PooledString name = PooledString::Make(szwName);
+    PooledString name = PooledString::Make(szwName);
     auto it = m_map.lower_bound(name);
     if (it != m_map.end() && !m_map.key_comp()(name, it->first))
         ZTERR_throwError(L"ZTPAR", ZTPAR_ERR::AlreadyExists, __FILE__, __LINE__, nullptr, szwName);
     pValue->AddRef();
     ZTSTD::CPointer<Value> pHeld(pValue);
-    m_map.emplace_hint(it, name, std::move(pHeld));
+    // The operation's own pool reference becomes the stored key's.
+    m_map.emplace_hint(it, std::move(name), std::move(pHeld));
 }
 
 void CParamsImpl::ReplaceValue(const wchar_t* szwName, Value* pValue) {

@@ -49,7 +49,9 @@ private:
 
     // A writer's change of one entry: the stored key keeps its own pool
     // reference, the value is shared.
-    void StoreNoClaim(const ZTPAR_STRPOOL::PooledString& name, Value* pValue);
+    // A moved-in name gives its pool reference to a new key.
+    template <class N>
+    void StoreNoClaim(N&& name, Value* pValue);
     void CheckWritable() const;
 
     // 0 free, n > 0 readers, -1 one writer; changed only by interlocked calls.
