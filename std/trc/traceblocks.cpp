@@ -80,7 +80,7 @@ std::wstring FormatSystemLine() {
     const bool bDst = pLocal && pLocal->tm_isdst > 0;
     // The run-time's offset is seconds west of UTC; daylight time counts as one hour.
     const long nWest = _timezone - (bDst ? 3600 : 0);
-    const double dHours = -static_cast<double>(nWest) / 3600.0;
+    const double dHours = static_cast<double>(-nWest) / 3600.0;  // east of UTC positive, never -0
     const wchar_t* szwLocale = _wsetlocale(LC_ALL, nullptr);
     return Format(L"System: '%ls', Version: '%ls', Locale: '%ls', Timezone (%ls): %lf, CurrentDir:'%ls'\n\n",
                   L"Microsoft Windows NT", WindowsVersionText().c_str(), szwLocale ? szwLocale : L"",

@@ -1,0 +1,172 @@
+// The trace file as an administrator turns it on: TraceLevel under the
+// component's Debug key, "$ombrel.log" in the temporary root.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "std/base/ztcomponentkey.h"
+#include "tests/driver/child_process.h"
+#include "tests/driver/request.h"
+
+namespace {
+
+using agentdrv::Request;
+using agentdrv::RegValue;
+
+// The Debug key is machine-wide, so these runs are alone (_Serial).
+class TraceFile_Serial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t szwTemp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, szwTemp);
+        m_wstrRoot = std::wstring(szwTemp) + L"ombrel-trace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                     std::to_wstring(GetTickCount());
+        ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
+        m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
+    }
+    void TearDown() override {
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str());
+        DeleteFileW(LogPath().c_str());
+        RemoveDirectoryW(m_wstrRoot.c_str());
+    }
+
+    void SetTraceLevel(DWORD dwLevel) {
+        HKEY hKey = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &hKey, nullptr));
+        RegSetValueExW(hKey, L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel), sizeof(dwLevel));
+        RegCloseKey(hKey);
+    }
+
+    std::wstring LogPath() const { return m_wstrRoot + L"\\$ombrel.log"; }
+
+    // Runs a request of a mode that shows nothing, with the temporary root
+    // pointed at the test's folder and two secrets whose names differ in case.
+    DWORD RunRequest() {
+        Request request;
+        request.Set(RegValue::Dword(L"ZTRVK_MSG_MODE", 3));
+        std::wstring wstrEnv = agentdrv::EnvironmentBlock(
+            {{L"TMP", m_wstrRoot}, {L"TEMP", m_wstrRoot}, {L"DB_PASSWORD", L"upper-secret-value"}});
+        // The block may hold both spellings even though one process's own
+        // environment calls cannot make them.
+        wstrEnv.pop_back();
+        wstrEnv += std::wstring(L"db_password=lower-secret-value") + L'\0' + L'\0';
+        std::wstring wstrCmd = L"\"" + agentdrv::OmbrelPath() + L"\" GUIID=" + request.Id();
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(agentdrv::OmbrelPath().c_str(), wstrCmd.data(), nullptr, nullptr, FALSE,
+                            CREATE_UNICODE_ENVIRONMENT, wstrEnv.data(), nullptr, &si, &pi))
+            return 0xFFFFFFFF;
+        DWORD dwCode = 0xFFFFFFFE;
+        if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(pi.hProcess, &dwCode);
+        else
+            TerminateProcess(pi.hProcess, 0xDEAD);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        return dwCode;
+    }
+
+    static std::string ReadBytes(const std::wstring& wstrPath) {
+        std::string bytes;
+        HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return bytes;
+        char buf[65536];
+        DWORD n = 0;
+        while (ReadFile(h, buf, sizeof(buf), &n, nullptr) && n)
+            bytes.append(buf, n);
+        CloseHandle(h);
+        return bytes;
+    }
+
+    static std::vector<std::wstring> Lines(const std::string& utf8) {
+        std::wstring wstr(utf8.size(), L'\0');
+        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wstr.data(),
+                                          static_cast<int>(wstr.size()));
+        wstr.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        std::vector<std::wstring> lines;
+        for (size_t nPos = 0; nPos < wstr.size();) {
+            const size_t nEnd = wstr.find(L"\r\n", nPos);
+            lines.push_back(wstr.substr(nPos, nEnd == std::wstring::npos ? std::wstring::npos : nEnd - nPos));
+            if (nEnd == std::wstring::npos)
+                break;
+            nPos = nEnd + 2;
+        }
+        return lines;
+    }
+
+    // "dd.mm.yyyy hh:mm:ss.mmm PPPPPPPP.TTTTTTTT L4 ombrel: "
+    static bool HasPrefix(const std::wstring& l, const wchar_t* szwLevelModule) {
+        const wchar_t* kShape = L"99.99.9999 99:99:99.999 HHHHHHHH.HHHHHHHH ";
+        size_t i = 0;
+        for (; kShape[i]; ++i) {
+            if (i >= l.size())
+                return false;
+            const wchar_t c = l[i];
+            const wchar_t s = kShape[i];
+            if (s == L'9' ? !(c >= L'0' && c <= L'9')
+                : s == L'H' ? !((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'))
+                            : c != s)
+                return false;
+        }
+        return l.compare(i, wcslen(szwLevelModule), szwLevelModule) == 0;
+    }
+
+    std::wstring m_wstrRoot;
+    std::wstring m_wstrDebugKey;
+};
+
+TEST_F(TraceFile_Serial, TraceLevelWritesTheLogInTheTemporaryRoot) {
+    SetTraceLevel(4);
+    ASSERT_EQ(0u, RunRequest());
+
+    const std::string bytes = ReadBytes(LogPath());
+    ASSERT_FALSE(bytes.empty()) << "no $ombrel.log in the temporary root";
+    EXPECT_EQ(0u, bytes.find("\xEF\xBB\xBF"));
+    EXPECT_EQ(std::string::npos, bytes.find("\xEF\xBB\xBF", 3));
+    EXPECT_EQ(std::string::npos, bytes.find("secret-value"));
+
+    const std::vector<std::wstring> lines = Lines(bytes.substr(3));
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(0u, lines[0].find(L"================================= Trace Log File. Pid=")) << lines[0];
+    EXPECT_NE(std::wstring::npos, lines[0].find(L". Version - 1.0.0.0. Started ")) << lines[0];
+    EXPECT_EQ(0u, lines[1].find(L"System: 'Microsoft Windows NT', Version: '")) << lines[1];
+    EXPECT_NE(std::wstring::npos, lines[1].find(L"Timezone (")) << lines[1];
+    EXPECT_EQ(L"Environment:", lines[2]);
+
+    bool bUpperMasked = false, bLowerMasked = false, bTmpShown = false, bStarting = false, bTook = false;
+    for (const std::wstring& l : lines) {
+        bUpperMasked = bUpperMasked || l == L"DB_PASSWORD=*";
+        bLowerMasked = bLowerMasked || l == L"db_password=*";
+        bTmpShown = bTmpShown || l == L"TMP=" + m_wstrRoot;
+        if (HasPrefix(l, L"L4 ombrel: Starting COmbrelApp::InitInstance "))
+            bStarting = true;
+        if (HasPrefix(l, L"L4 ombrel: ...COmbrelApp::InitInstance  took ")) {
+            bTook = true;
+            EXPECT_NE(std::wstring::npos, l.find(L" ms (User: ")) << l;
+            EXPECT_NE(std::wstring::npos, l.find(L" FullLoad: ")) << l;
+        }
+    }
+    EXPECT_TRUE(bUpperMasked);
+    EXPECT_TRUE(bLowerMasked);
+    EXPECT_TRUE(bTmpShown);
+    EXPECT_TRUE(bStarting);
+    EXPECT_TRUE(bTook);
+    EXPECT_EQ(0u, lines.back().find(L"================================= Trace Log File. Pid=")) << lines.back();
+    EXPECT_NE(std::wstring::npos, lines.back().find(L"). Closed - ")) << lines.back();
+}
+
+TEST_F(TraceFile_Serial, LevelZeroLeavesNoFile) {
+    SetTraceLevel(0);
+    ASSERT_EQ(0u, RunRequest());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(LogPath().c_str()));
+}
+
+}  // namespace
