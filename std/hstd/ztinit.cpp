@@ -44,7 +44,6 @@ namespace
     void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() {}      // localised string table's lock
-    void RegisterErrorTextsHook() {}          // done inside ZTERR_ModuleInitialize for now
     void CreateThreadStoreHook() {}           // thread store
     void ZTSTD_InitializeThreadsHook() {}     // threads module
     void ClearGlobalReporterHook() {}         // global reporter
@@ -63,7 +62,6 @@ namespace
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
     void ClearThreadModuleDataHook() {}
     void ReleaseThreadStoreHook() {}
-    void UnregisterErrorTextsHook() {}        // done inside ZTERR_ModuleDeinitialize for now
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() {}         // its lock, and the string table emptied
     void ZTTHR_DeinitializeModuleHook() {}
@@ -139,14 +137,14 @@ namespace
         ZTSTD_StartSharedHeap();                      // 3
         ZTPAR_STRPOOL_CreateProcessPool();            // 4
         ZTSTD_CreateDataRootGuard();                  // 5
-        ZTERR_ModuleInitialize();                     // 6
+        ZTERR_ModuleStart();                          // 6
         ZTIO_InitializeHook();                        // 7
         ZTCSPWD_InitializeHook();
         ZTTHR_InitializeModuleHook();
         InstallRuntimeHooks();                        // 8
         CreateTickSourceHook();                       // 9
         CreateLocalisationLockHook();                 // 10
-        RegisterErrorTextsHook();                     // 11
+        ZTERR_RegisterCoreTexts();                    // 11
         ZTSTD_SeedRandomGenerator();                  // 12
         CreateThreadStoreHook();                      // 13
         ZTSTD_InitializeThreadsHook();                // 14
@@ -178,14 +176,14 @@ namespace
         ZTSTD_ReleaseReporterGuard();
         ClearThreadModuleDataHook();                  // 4
         ReleaseThreadStoreHook();
-        UnregisterErrorTextsHook();                   // 5
+        ZTERR_UnregisterCoreTexts();                  // 5
         DestroyTickSourceHook();                      // 6
         DestroyLocalisationHook();
         ResetRuntimeHooks();                          // 7
         ZTTHR_DeinitializeModuleHook();               // 8
         ZTCSPWD_DeinitializeHook();
         ZTIO_DeinitializeHook();
-        ZTERR_ModuleDeinitialize();                   // 9
+        ZTERR_ModuleStop();                           // 9
         ZTSTD_ReleaseDataRootGuard();
         ZTPAR_STRPOOL_DestroyProcessPool();
         ZTSTD_StopSharedHeap();                       // 10
