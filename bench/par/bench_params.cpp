@@ -275,7 +275,8 @@ int Run() {
     Report("look up every name", dLookPar, dLookStd);
     Report("enumerate", dEnumPar, dEnumStd);
     Report("clone", dClonePar, dCloneStd);
-    const double dDup = Best([&] { CPointer<ZTPAR::Params> p; pPar->Duplicate(&p); });
+    CPointer<ZTPAR::Params> pDup;
+    const double dDup = Best([&] { pDup.Release(); pPar->Duplicate(&pDup); });
     std::printf("%-28s ZTPAR %9.2f ms\n", "duplicate (no std peer)", dDup);
     return 0;
 }

@@ -24,9 +24,20 @@ inline int CompareNames(const wchar_t* a, const wchar_t* b) noexcept {
     }
 }
 
+// The key's text as PooledString::GetText gives it, inline: the map compares
+// keys on every step of a search.
+inline const wchar_t* KeyText(const ZTPAR_STRPOOL::PooledString& key) noexcept {
+    if (const ZTPAR_STRPOOL::CountedString* pString = key.GetCounted()) {
+        if (const wchar_t* szw = ZTPAR_STRPOOL::TextOf(pString))
+            return szw;
+    }
+    const wchar_t* szwBorrowed = key.GetBorrowed();
+    return szwBorrowed ? szwBorrowed : L"";
+}
+
 struct NameLess {
     bool operator()(const ZTPAR_STRPOOL::PooledString& a, const ZTPAR_STRPOOL::PooledString& b) const noexcept {
-        return CompareNames(a.GetText(), b.GetText()) < 0;
+        return CompareNames(KeyText(a), KeyText(b)) < 0;
     }
 };
 
