@@ -1,6 +1,7 @@
 #include "std/base/globallocks.h"
 
 #include "std/base/fatal.h"
+#include "std/base/ztinitorder.h"
 #include "std/err/errapi.h"
 
 namespace {
@@ -16,7 +17,7 @@ ZTSTD::CriticalSection* CreateLock() {
 struct InitLockHolder {
     ZTSTD::CPointer<ZTSTD::CriticalSection> m_pCS{CreateLock()};
 };
-InitLockHolder g_initLock __attribute__((init_priority(1000)));
+InitLockHolder g_initLock __attribute__((init_priority(ZTSTD_INIT_ORDER_INIT_LOCK)));
 
 void HandOut(ZTSTD::CriticalSection* pCS, ZTSTD::CriticalSection** ppCS, const char* szFile, int nLine) {
     if (!ppCS || *ppCS)
