@@ -7,24 +7,6 @@
 #include "std/err/errapi.h"
 #include "std/trc/trace.h"
 
-int ZTSTD::FactSeams::GetClusterMode()
-{
-    return 0;
-}
-
-bool ZTSTD::FactSeams::IsFocCluster()
-{
-    return false;
-}
-
-std::wstring ZTSTD::FactSeams::ToUpperCopy(const std::wstring& wstrText)
-{
-    std::wstring wstrResult(wstrText);
-    if (!wstrResult.empty())
-        CharUpperBuffW(wstrResult.data(), static_cast<DWORD>(wstrResult.size()));
-    return wstrResult;
-}
-
 std::wstring ZTSTD::FactSeams::FolderOf(const std::wstring& wstrPath)
 {
     const size_t nSep = wstrPath.find_last_of(L"\\/");

@@ -1,22 +1,13 @@
 // Stand-ins for modules that the process facts and platform wrappers call but
-// that are not part of the tree yet: the instance suffix, the configuration
-// flags, the path helpers and the crypto module's error trace. Each body is
-// replaced by a call of the real module when it arrives; callers stay as they
-// are.
+// that are not part of the tree yet: the configuration flags, the path helpers
+// and the crypto module's error trace. Each body is replaced by a call of the
+// real module when it arrives; callers stay as they are.
 #pragma once
 
 #include <string>
 
 namespace ZTSTD::FactSeams
 {
-    // No instance suffix is read yet: every process is the main installation
-    // (cluster mode 0, not a failover-cluster instance).
-    int GetClusterMode();
-    bool IsFocCluster();
-
-    // Upper case by the system's character tables.
-    std::wstring ToUpperCopy(const std::wstring& wstrText);
-
     // The folder part of a path, up to and including its last separator
     // (the whole text for a bare network server name).
     std::wstring FolderOf(const std::wstring& wstrPath);

@@ -10,6 +10,8 @@
 #include "std/memory/ztguardbuf.h"
 #include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
+#include "std/base/zttextfuncs.h"
+#include "std/base/ztmodes.h"
 
 namespace
 {
@@ -105,7 +107,7 @@ std::wstring ZTSTD::ReadComputerName(COMPUTER_NAME_FORMAT format, ComputerNameQu
 
 void ZTSTD_GetComputerAndDomain(std::wstring& wstrComputer, std::wstring* pwstrDomain, bool* pbIsWorkgroup)
 {
-    if (ZTSTD::FactSeams::GetClusterMode() == 2)
+    if (ZTSTD_GetClusterMode() == 2)
     {
         // A failover-cluster node answers with the cluster's address.
         std::wstring wstrAddress;
@@ -118,16 +120,16 @@ void ZTSTD_GetComputerAndDomain(std::wstring& wstrComputer, std::wstring* pwstrD
     }
 
     const COMPUTER_NAME_FORMAT format =
-        ZTSTD::FactSeams::IsFocCluster() ? ComputerNameNetBIOS : ComputerNamePhysicalNetBIOS;
+        ZTSTD_IsFocCluster() ? ComputerNameNetBIOS : ComputerNamePhysicalNetBIOS;
     const std::wstring wstrName = ZTSTD::ReadComputerName(format, &GetComputerNameExW);
     std::wstring wstrDomain;
     bool bIsWorkgroup = false;
     if (pwstrDomain || pbIsWorkgroup)
         GetDomainNameAndType(wstrDomain, bIsWorkgroup);
 
-    wstrComputer = ZTSTD::FactSeams::ToUpperCopy(wstrName);
+    wstrComputer = ZTSTD_ToUpperCopy(wstrName);
     if (pwstrDomain)
-        *pwstrDomain = ZTSTD::FactSeams::ToUpperCopy(wstrDomain);
+        *pwstrDomain = ZTSTD_ToUpperCopy(wstrDomain);
     if (pbIsWorkgroup)
         *pbIsWorkgroup = bIsWorkgroup;
 }

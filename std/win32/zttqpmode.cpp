@@ -8,6 +8,7 @@
 #include "std/trc/trace.h"
 #include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
+#include "std/base/ztmodes.h"
 
 namespace
 {
@@ -57,7 +58,7 @@ void ZTSTD_LoadTqpMode()
 {
     ZTSTD::LoadTqpModeFrom([](int nDefault) {
         // A failover-cluster node keeps the flag with the shared core flags.
-        const bool bCoreFlags = ZTSTD::FactSeams::GetClusterMode() == 2;
+        const bool bCoreFlags = ZTSTD_GetClusterMode() == 2;
         return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, c_szwTqpModeFlag, nDefault);
     });
 }
