@@ -1,0 +1,143 @@
+// Start-up of ombrel's dialogs against a bare Win32 dialog program built
+// with the same toolchain: time from CreateProcessW to the dialog window's
+// creation (just before WM_INITDIALOG), to its first show, and to the exit
+// after the answer button is pressed, with the full exit code checked. Runs
+// of the two programs alternate so drifts of the machine hit both alike.
+//   bench_dialog_start [repetitions]
+// Ends with 1 when a run gave the wrong exit code; a missed goal is only printed.
+#include "bench/dialog_start/gui_copy.h"
+#include "bench/dialog_start/timed_run.h"
+
+#include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
+#include "tests/driver/request.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::RunTimes;
+
+constexpr double kGoalRatio = 1.15;
+
+struct Program {
+    const char* label;
+    std::function<RunTimes(bench::DialogWatch&)> run;
+    DWORD expectedCode;
+    std::vector<RunTimes> samples;
+    int unclean = 0;
+};
+
+struct Stat {
+    double median = 0, min = 0;
+};
+
+Stat Summarise(const std::vector<RunTimes>& samples, double RunTimes::*field) {
+    std::vector<double> v;
+    for (const RunTimes& s : samples) v.push_back(s.*field);
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return {};
+    const size_t n = v.size();
+    return {n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2, v.front()};
+}
+
+// One request per run, withdrawn (deleted) when the run is over.
+RunTimes RunOmbrel(bench::DialogWatch& watch, DWORD mode, int answerId) {
+    agentdrv::Request request;
+    request.SetDword(L"ZTRVK_MSG_MODE", mode);
+    if (mode == 0) {
+        request.SetString(L"ZTRVK_MSG_CAPTION", L"Benchmark");
+        request.SetString(L"ZTRVK_MSG_TEXT", L"A message from the administrator. Details: https://example.org/notice");
+    }
+    return watch.Run(agentdrv::OmbrelPath(), L"GUIID=" + request.Id(), answerId);
+}
+
+bool RunOnce(bench::DialogWatch& watch, Program& p, bool keep) {
+    RunTimes t;
+    try {
+        t = p.run(watch);
+    } catch (const agentdrv::DriverError& e) {
+        throw agentdrv::DriverError(std::string(p.label) + ": " + e.what(), e.Code());
+    }
+    if (!t.exitCode || *t.exitCode != p.expectedCode) {
+        std::printf("%s: exit code %lu, expected %lu\n", p.label, t.exitCode ? static_cast<unsigned long>(*t.exitCode) : 0UL,
+                    static_cast<unsigned long>(p.expectedCode));
+        return false;
+    }
+    if (t.pressedTwice) {
+        ++p.unclean;
+    } else if (keep) {
+        p.samples.push_back(t);
+    }
+    return true;
+}
+
+void PrintRow(const Program& p) {
+    Stat c = Summarise(p.samples, &RunTimes::createdMs), s = Summarise(p.samples, &RunTimes::shownMs),
+         i = Summarise(p.samples, &RunTimes::idleMs), e = Summarise(p.samples, &RunTimes::exitMs);
+    std::printf("  %-28s %7.1f %6.1f  %7.1f %6.1f  %7.1f %6.1f  %7.1f %6.1f   %lu\n", p.label, c.median, c.min, s.median,
+                s.min, i.median, i.min, e.median, e.min, static_cast<unsigned long>(p.expectedCode));
+}
+
+void PrintRatio(const char* what, const Program& o, const Program& b) {
+    auto ratio = [&](double RunTimes::*field, bool useMin) {
+        Stat so = Summarise(o.samples, field), sb = Summarise(b.samples, field);
+        return useMin ? so.min / sb.min : so.median / sb.median;
+    };
+    const double created = ratio(&RunTimes::createdMs, false), exited = ratio(&RunTimes::exitMs, false);
+    std::printf("  %-28s created %.3fx (min %.3fx)  shown %.3fx  answered %.3fx (min %.3fx)  %s\n", what, created,
+                ratio(&RunTimes::createdMs, true), ratio(&RunTimes::shownMs, false), exited,
+                ratio(&RunTimes::exitMs, true), created <= kGoalRatio && exited <= kGoalRatio ? "goal met" : "GOAL MISSED");
+}
+
+int Main(int argc, char** argv) {
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const std::wstring dir = agentdrv::OwnModuleDir();
+    bench::GuiCopy bare(dir + L"bench_bare_dialog.exe");
+    const std::wstring barePath = bare.Path();
+
+    std::vector<Program> programs;
+    programs.push_back({"ombrel restart (mode 1)", [](auto& w) { return RunOmbrel(w, 1, 6); }, 291, {}, 0});
+    programs.push_back({"bare restart", [&](auto& w) { return w.Run(barePath, L"restart", 6); }, 291, {}, 0});
+    programs.push_back({"ombrel message (mode 0)", [](auto& w) { return RunOmbrel(w, 0, 1004); }, 0, {}, 0});
+    programs.push_back({"bare message", [&](auto& w) { return w.Run(barePath, L"message", 1004); }, 0, {}, 0});
+    programs.push_back({"bare restart, no rich edit", [&](auto& w) { return w.Run(barePath, L"plain", 6); }, 291, {}, 0});
+
+    bench::DialogWatch watch;
+    bool ok = true;
+    for (Program& p : programs) ok = RunOnce(watch, p, false) && ok;  // warm the file cache and the wineserver
+    for (int r = 0; r < repetitions; ++r)
+        for (Program& p : programs) ok = RunOnce(watch, p, true) && ok;
+
+    std::printf("Dialog start-up, %d runs each; ms from CreateProcessW, median and min\n", repetitions);
+    std::printf("  %-28s %14s  %14s  %14s  %14s   exit\n", "", "created", "shown", "idle/pressed", "exited");
+    for (const Program& p : programs) PrintRow(p);
+    for (const Program& p : programs)
+        if (p.unclean) std::printf("  %s: %d run(s) needed a second press, left out\n", p.label, p.unclean);
+    std::printf("ombrel / bare (goal <= %.2fx for creation and answer):\n", kGoalRatio);
+    PrintRatio("restart prompt", programs[0], programs[1]);
+    PrintRatio("message dialog", programs[2], programs[3]);
+    std::printf("  %-28s created %.1f ms, exited %.1f ms (median, restart layout)\n", "rich edit's share in bare",
+                Summarise(programs[1].samples, &RunTimes::createdMs).median -
+                    Summarise(programs[4].samples, &RunTimes::createdMs).median,
+                Summarise(programs[1].samples, &RunTimes::exitMs).median -
+                    Summarise(programs[4].samples, &RunTimes::exitMs).median);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const agentdrv::DriverError& e) {
+        std::printf("bench_dialog_start: %s\n", e.what());
+        return 2;
+    }
+}
