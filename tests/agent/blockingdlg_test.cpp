@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screenshot.h"
+
 #include <memory>
 
 using namespace agentdrv;
@@ -264,57 +266,6 @@ TEST(BlockingDialog, EachButtonGivesItsCodeByRealMouse_Serial) {
     ExpectEndingGives("close box", ClickCloseBox, 2);
 }
 
-namespace {
-
-// The screen under the window as a 24-bit BMP file; the window is top-most,
-// so the screen shows all of it.
-bool SaveWindowImage(HWND window, const std::wstring& path) {
-    RECT rect{};
-    if (!GetWindowRect(window, &rect)) return false;
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
-
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;  // bottom-up, as BMP files store it
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    const DWORD imageSize = ((static_cast<DWORD>(width) * 3 + 3) & ~3u) * static_cast<DWORD>(height);
-
-    const auto releaseScreen = [](HDC dc) { ReleaseDC(nullptr, dc); };
-    std::unique_ptr<HDC__, decltype(releaseScreen)> screen(GetDC(nullptr), releaseScreen);
-    std::unique_ptr<HDC__, decltype(&DeleteDC)> memory(CreateCompatibleDC(screen.get()), &DeleteDC);
-    void* bits = nullptr;
-    const auto deleteBitmap = [](HBITMAP bitmap) { DeleteObject(bitmap); };
-    std::unique_ptr<HBITMAP__, decltype(deleteBitmap)> bitmap(
-        CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0),
-        deleteBitmap);
-    if (!screen || !memory || !bitmap) return false;
-    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
-    const bool copied = BitBlt(memory.get(), 0, 0, width, height, screen.get(), rect.left, rect.top,
-                               SRCCOPY | CAPTUREBLT) != FALSE;
-    GdiFlush();
-    SelectObject(memory.get(), old);
-    if (!copied) return false;
-
-    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return false;
-    UniqueHandle out(created);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + imageSize;
-    DWORD done = 0;
-    return WriteFile(out.Get(), &file, sizeof(file), &done, nullptr)
-        && WriteFile(out.Get(), &header, sizeof(header), &done, nullptr)
-        && WriteFile(out.Get(), bits, imageSize, &done, nullptr) && done == imageSize;
-}
-
-}  // namespace
-
 // What the user sees, for the README: build/screenshots/blocking.bmp.
 TEST(BlockingDialog, Screenshot_Serial) {
     Request request;
@@ -332,9 +283,7 @@ TEST(BlockingDialog, Screenshot_Serial) {
                                                   L"outlook.exe", L"2284", L"bob", kEnd});
     RunningDialog dialog(request);
     ASSERT_NE(nullptr, dialog.window);
-    const std::wstring folder = OwnModuleDir() + L"..\\screenshots";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    EXPECT_TRUE(SaveWindowImage(dialog.window, folder + L"\\blocking.bmp"));
+    EXPECT_TRUE(SaveWindowScreenshot(dialog.window, L"blocking"));
     PressButton(dialog.window, IDCANCEL, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(2), dialog.ExitCode());
 }

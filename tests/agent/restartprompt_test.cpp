@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screenshot.h"
+
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -461,65 +463,6 @@ TEST(RestartPrompt, MinimisedPromptIsRestoredWhenItComesBack) {
     }
 }
 
-namespace {
-
-// The screen under the window as a 24-bit BMP file; the prompt is top-most,
-// so the screen shows all of it.
-bool SaveWindowImage(HWND window, const std::wstring& path) {
-    RECT rect{};
-    if (!GetWindowRect(window, &rect)) return false;
-    // Another test's top-most window may lie on the same spot: raise ours
-    // above it and let it repaint.
-    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        Sleep(100);
-        if (GetAncestor(WindowFromPoint(centre), GA_ROOT) == window) break;
-    }
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
-
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = width;
-    header.biHeight = height;  // bottom-up, as BMP files store it
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    const DWORD imageSize = ((static_cast<DWORD>(width) * 3 + 3) & ~3u) * static_cast<DWORD>(height);
-
-    const auto releaseScreen = [](HDC dc) { ReleaseDC(nullptr, dc); };
-    std::unique_ptr<HDC__, decltype(releaseScreen)> screen(GetDC(nullptr), releaseScreen);
-    std::unique_ptr<HDC__, decltype(&DeleteDC)> memory(CreateCompatibleDC(screen.get()), &DeleteDC);
-    void* bits = nullptr;
-    const auto deleteBitmap = [](HBITMAP bitmap) { DeleteObject(bitmap); };
-    std::unique_ptr<HBITMAP__, decltype(deleteBitmap)> bitmap(
-        CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0),
-        deleteBitmap);
-    if (!screen || !memory || !bitmap) return false;
-    HGDIOBJ old = SelectObject(memory.get(), bitmap.get());
-    const bool copied = BitBlt(memory.get(), 0, 0, width, height, screen.get(), rect.left, rect.top,
-                               SRCCOPY | CAPTUREBLT) != FALSE;
-    GdiFlush();
-    SelectObject(memory.get(), old);
-    if (!copied) return false;
-
-    HANDLE created = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return false;
-    UniqueHandle out(created);
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + imageSize;
-    DWORD done = 0;
-    return WriteFile(out.Get(), &file, sizeof(file), &done, nullptr)
-        && WriteFile(out.Get(), &header, sizeof(header), &done, nullptr)
-        && WriteFile(out.Get(), bits, imageSize, &done, nullptr) && done == imageSize;
-}
-
-}  // namespace
-
 // What the user sees, for the README: build/screenshots/restart.bmp, and
 // restart_countdown.bmp once the forced countdown runs.
 TEST(RestartPrompt, Screenshot_Serial) {
@@ -535,14 +478,12 @@ TEST(RestartPrompt, Screenshot_Serial) {
     r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", 3600).Dword(L"ZTRVK_SHUTDOWN_FORCE", 1).Dword(L"ZTRVK_SHUTDOWN_FORCE_TIME", 64);
     RunningPrompt prompt(r.request);
     ASSERT_NE(nullptr, prompt.window);
-    const std::wstring folder = OwnModuleDir() + L"..\\screenshots";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    EXPECT_TRUE(SaveWindowImage(prompt.window, folder + L"\\restart.bmp"));
+    EXPECT_TRUE(SaveWindowScreenshot(prompt.window, L"restart"));
 
     // The countdown starts 4 s after the start; shot once it has counted a little.
     ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, 5000 + kTickSlackMs));
     ASSERT_TRUE(WaitUntil([&] { return Text(prompt.window, kSecondsLeft) != L"60"; }, 2000 + kTickSlackMs));
     Sleep(200);  // the digits' repaint
-    EXPECT_TRUE(SaveWindowImage(prompt.window, folder + L"\\restart_countdown.bmp"));
+    EXPECT_TRUE(SaveWindowScreenshot(prompt.window, L"restart_countdown"));
     ExpectRestartAnswer(prompt);
 }
