@@ -50,10 +50,8 @@ PurecallHandler SetPurecallHandler(PurecallHandler pHandler, bool* pbPresent) {
 
 NewHandler SetNewHandler(NewHandler pHandler, bool* pbPresent) {
     using Fn = NewHandler(__cdecl*)(NewHandler);
-    static const Fn pSet = [] {
-        Fn p = Lookup<Fn>("_set_new_handler");
-        return p ? p : Lookup<Fn>("?_set_new_handler@@YAP6AHI@ZP6AHI@Z@Z");
-    }();
+    // msvcrt exports the pair only under their C++ names.
+    static const Fn pSet = Lookup<Fn>("?_set_new_handler@@YAP6AHI@ZP6AHI@Z@Z");
     if (pbPresent)
         *pbPresent = pSet != nullptr;
     return pSet ? pSet(pHandler) : nullptr;
@@ -61,10 +59,7 @@ NewHandler SetNewHandler(NewHandler pHandler, bool* pbPresent) {
 
 int SetNewMode(int nMode, bool* pbPresent) {
     using Fn = int(__cdecl*)(int);
-    static const Fn pSet = [] {
-        Fn p = Lookup<Fn>("_set_new_mode");
-        return p ? p : Lookup<Fn>("?_set_new_mode@@YAHH@Z");
-    }();
+    static const Fn pSet = Lookup<Fn>("?_set_new_mode@@YAHH@Z");
     if (pbPresent)
         *pbPresent = pSet != nullptr;
     return pSet ? pSet(nMode) : 0;
