@@ -139,6 +139,11 @@ int main(int argc, char** argv) {
         RaiseDuringInitialize(true);
     if (strMode == "raise-std")
         RaiseDuringInitialize(false);
+    if (strMode == "trace-start") {
+        TraceAll();
+        ZTSTD_Initialize();
+        ZTSTD_Deinitialize();
+    }
     if (strMode == "flags" || strMode == "suffix") {
         SetupProcessArgs();
         if (strMode == "suffix")

@@ -41,6 +41,27 @@ TEST(StartupChild, FrameworkErrorInAModuleStartIsTracedOnceAndStopsTheProcess) {
     EXPECT_NE(std::wstring::npos, vecCaught[0].find(L"|ZTSTD_Initialize|"));
 }
 
+TEST(StartupChild, HostFactsAreTracedBeforeTheDefaultDataRootIsSet) {
+    const ChildResult result = RunStartupChild(L"trace-start");
+    EXPECT_EQ(0u, result.dwExitCode);
+    size_t nHost = 0, nCodepage = 0, nRoot = 0;
+    for (size_t i = 0; i < result.vecLines.size(); ++i) {
+        const std::wstring& wstrLine = result.vecLines[i];
+        if (wstrLine.rfind(L"trace L1 ZTSTD \\n\\nCurrent host info:", 0) == 0) {
+            nHost = i + 1;
+            const std::wstring wstrType = wstrLine.substr(wstrLine.rfind(L'|') + 1);
+            EXPECT_TRUE(wstrType == L"workgroup" || wstrType == L"domain") << wstrType;
+        }
+        if (wstrLine.rfind(L"trace L1 ZTSTD Default codepage: %u, Default LCID: %u, Default LangID: %u", 0) == 0)
+            nCodepage = i + 1;
+        if (wstrLine == L"trace L1 ZTSTD szwRootDir=%ls\\n|.\\")
+            nRoot = i + 1;
+    }
+    EXPECT_NE(0u, nHost);
+    EXPECT_LT(nHost, nCodepage);
+    EXPECT_LT(nCodepage, nRoot);
+}
+
 TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
     const ChildResult result = RunStartupChild(L"raise-std");
     EXPECT_EQ(1u, result.dwExitCode);
