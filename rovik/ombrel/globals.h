@@ -1,5 +1,5 @@
 // The program's process-wide state. Everything runs on the main thread, so
-// nothing here is guarded. Defined in main.cpp, constructed before any
+// nothing here is guarded. Defined in globals.cpp, constructed before any
 // framework global.
 #pragma once
 

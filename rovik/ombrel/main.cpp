@@ -1,20 +1,6 @@
-// The program's own globals and its application object. They are constructed
-// before every framework global: the run-time runs constructors of higher
-// priority (smaller number) first, and otherwise in reverse link order, which
-// would put this file last.
-#include "rovik/ombrel/globals.h"
+// The application object. Like the program's globals it is constructed
+// before every framework global; its constructor touches no framework facility.
+#include "rovik/ombrel/firstinit.h"
 #include "rovik/ombrel/ombrelapp.h"
-
-#define OMBREL_FIRST_INIT __attribute__((init_priority(101)))
-
-CStringW g_strRequestId OMBREL_FIRST_INIT;
-CStringW g_strRestartQuestion OMBREL_FIRST_INIT;
-CStringW g_strRestartQuestionStatic OMBREL_FIRST_INIT;
-CStringW g_strRestartCaption OMBREL_FIRST_INIT;
-CStringW g_strRestartBtnRestart OMBREL_FIRST_INIT;
-CStringW g_strRestartBtnPostpone OMBREL_FIRST_INIT;
-CStringW g_strRestartTimeLeft OMBREL_FIRST_INIT;
-HICON g_hProgramIcon = nullptr;
-int g_nStoredAnswer = 0;
 
 COmbrelApp theApp OMBREL_FIRST_INIT;
