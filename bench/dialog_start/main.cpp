@@ -81,7 +81,7 @@ bool RunOnce(bench::DialogWatch& watch, Program& p, bool keep) {
 void PrintRow(const Program& p) {
     Stat c = Summarise(p.samples, &RunTimes::createdMs), s = Summarise(p.samples, &RunTimes::shownMs),
          i = Summarise(p.samples, &RunTimes::idleMs), e = Summarise(p.samples, &RunTimes::exitMs);
-    std::printf("  %-28s %7.1f %6.1f  %7.1f %6.1f  %7.1f %6.1f  %7.1f %6.1f   %lu\n", p.label, c.median, c.min, s.median,
+    std::printf("  %-30s %7.1f %6.1f  %7.1f %6.1f  %7.1f %6.1f  %7.1f %6.1f   %lu\n", p.label, c.median, c.min, s.median,
                 s.min, i.median, i.min, e.median, e.min, static_cast<unsigned long>(p.expectedCode));
 }
 
@@ -91,7 +91,7 @@ void PrintRatio(const char* what, const Program& o, const Program& b) {
         return useMin ? so.min / sb.min : so.median / sb.median;
     };
     const double created = ratio(&RunTimes::createdMs, false), exited = ratio(&RunTimes::exitMs, false);
-    std::printf("  %-28s created %.3fx (min %.3fx)  shown %.3fx  answered %.3fx (min %.3fx)  %s\n", what, created,
+    std::printf("  %-30s created %.3fx (min %.3fx)  shown %.3fx  answered %.3fx (min %.3fx)  %s\n", what, created,
                 ratio(&RunTimes::createdMs, true), ratio(&RunTimes::shownMs, false), exited,
                 ratio(&RunTimes::exitMs, true), created <= kGoalRatio && exited <= kGoalRatio ? "goal met" : "GOAL MISSED");
 }
@@ -108,6 +108,10 @@ int Main(int argc, char** argv) {
     programs.push_back({"ombrel message (mode 0)", [](auto& w) { return RunOmbrel(w, 0, 1004); }, 0, {}, 0});
     programs.push_back({"bare message", [&](auto& w) { return w.Run(barePath, L"message", 1004); }, 0, {}, 0});
     programs.push_back({"bare restart, no rich edit", [&](auto& w) { return w.Run(barePath, L"plain", 6); }, 291, {}, 0});
+    programs.push_back(
+        {"bare restart, ombrel manifest", [&](auto& w) { return w.Run(barePath, L"restart v6", 6); }, 291, {}, 0});
+    programs.push_back(
+        {"bare restart, ombrel's DLLs", [&](auto& w) { return w.Run(barePath, L"restart v6 dlls", 6); }, 291, {}, 0});
 
     bench::DialogWatch watch;
     bool ok = true;
@@ -116,18 +120,33 @@ int Main(int argc, char** argv) {
         for (Program& p : programs) ok = RunOnce(watch, p, true) && ok;
 
     std::printf("Dialog start-up, %d runs each; ms from CreateProcessW, median and min\n", repetitions);
-    std::printf("  %-28s %14s  %14s  %14s  %14s   exit\n", "", "created", "shown", "idle/pressed", "exited");
+    std::printf("  %-30s %14s  %14s  %14s  %14s   exit\n", "", "created", "shown", "idle/pressed", "exited");
     for (const Program& p : programs) PrintRow(p);
     for (const Program& p : programs)
         if (p.unclean) std::printf("  %s: %d run(s) needed a second press, left out\n", p.label, p.unclean);
     std::printf("ombrel / bare (goal <= %.2fx for creation and answer):\n", kGoalRatio);
     PrintRatio("restart prompt", programs[0], programs[1]);
     PrintRatio("message dialog", programs[2], programs[3]);
-    std::printf("  %-28s created %.1f ms, exited %.1f ms (median, restart layout)\n", "rich edit's share in bare",
+    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart layout)\n", "rich edit's share in bare",
                 Summarise(programs[1].samples, &RunTimes::createdMs).median -
                     Summarise(programs[4].samples, &RunTimes::createdMs).median,
                 Summarise(programs[1].samples, &RunTimes::exitMs).median -
                     Summarise(programs[4].samples, &RunTimes::exitMs).median);
+    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart layout)\n", "ombrel manifest's share",
+                Summarise(programs[5].samples, &RunTimes::createdMs).median -
+                    Summarise(programs[1].samples, &RunTimes::createdMs).median,
+                Summarise(programs[5].samples, &RunTimes::exitMs).median -
+                    Summarise(programs[1].samples, &RunTimes::exitMs).median);
+    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart layout)\n", "other imports' share",
+                Summarise(programs[6].samples, &RunTimes::createdMs).median -
+                    Summarise(programs[5].samples, &RunTimes::createdMs).median,
+                Summarise(programs[6].samples, &RunTimes::exitMs).median -
+                    Summarise(programs[5].samples, &RunTimes::exitMs).median);
+    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart prompt)\n", "left to ombrel's own code",
+                Summarise(programs[0].samples, &RunTimes::createdMs).median -
+                    Summarise(programs[6].samples, &RunTimes::createdMs).median,
+                Summarise(programs[0].samples, &RunTimes::exitMs).median -
+                    Summarise(programs[6].samples, &RunTimes::exitMs).median);
     return ok ? 0 : 1;
 }
 

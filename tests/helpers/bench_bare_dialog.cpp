@@ -6,6 +6,13 @@
 //   bench_bare_dialog message   rich edit, OK (1004) -> 0, hidden OK and Cancel
 //   bench_bare_dialog plain     the restart layout with a static instead of the
 //                               rich edit, so riched20.dll is never loaded
+//   ... v6                      any of these under ombrel.exe's own manifest
+//                               (common controls 6, loaded before the dialog as
+//                               an import would be), taken from the ombrel.exe
+//                               beside this program, to tell the manifest's
+//                               share apart from the rest of ombrel's start-up
+//   ... v6 dlls                 the manifest and also every other library that
+//                               ombrel.exe imports, loaded first
 // The benchmark runs a copy of this program marked for the GUI subsystem.
 #include <windows.h>
 #include <richedit.h>
@@ -129,6 +136,26 @@ INT_PTR Run(Kind kind) {
     return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, DialogProc, reinterpret_cast<LPARAM>(&d));
 }
 
+// Activates the manifest of ombrel.exe in this folder for the rest of the run.
+bool ActivateOmbrelManifest() {
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    wchar_t* slash = wcsrchr(path, L'\\');
+    if (!slash || static_cast<size_t>(slash + 1 - path) + 11 > MAX_PATH) return false;
+    wcscpy(slash + 1, L"ombrel.exe");
+    ACTCTXW context{};
+    context.cbSize = sizeof context;
+    context.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    context.lpSource = path;
+    context.lpResourceName = MAKEINTRESOURCEW(1);
+    HANDLE handle = CreateActCtxW(&context);
+    ULONG_PTR cookie = 0;
+    if (handle == INVALID_HANDLE_VALUE || !ActivateActCtx(handle, &cookie)) return false;
+    // Loaded at once, as ombrel's import of it is: its start-up is part of the program's.
+    return LoadLibraryW(L"comctl32.dll") != nullptr;
+}
+
 }  // namespace
 
 int main() {
@@ -138,6 +165,11 @@ int main() {
         kind = Kind::Message;
     else if (wcsstr(commandLine, L" plain"))
         kind = Kind::Plain;
+    if (wcsstr(commandLine, L" v6") && !ActivateOmbrelManifest()) return 5;
+    if (wcsstr(commandLine, L" dlls"))
+        for (const wchar_t* dll : {L"advapi32.dll", L"crypt32.dll", L"gdi32.dll", L"shell32.dll", L"version.dll",
+                                   L"ws2_32.dll"})
+            if (!LoadLibraryW(dll)) return 6;
     // A rich edit class exists only once its library is loaded.
     if (kind != Kind::Plain && !LoadLibraryW(L"riched20.dll")) return 3;
     INT_PTR result = Run(kind);
