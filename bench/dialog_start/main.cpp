@@ -3,7 +3,7 @@
 // creation (just before WM_INITDIALOG), to its first show, and to the exit
 // after the answer button is pressed, with the full exit code checked. Runs
 // of the two programs alternate so drifts of the machine hit both alike.
-//   bench_dialog_start [repetitions]
+//   bench_dialog_start [repetitions [ombrel.exe to measure instead of the one beside]]
 // Ends with 1 when a run gave the wrong exit code; a missed goal is only printed.
 #include "bench/dialog_start/gui_copy.h"
 #include "bench/dialog_start/timed_run.h"
@@ -48,14 +48,14 @@ Stat Summarise(const std::vector<RunTimes>& samples, double RunTimes::*field) {
 }
 
 // One request per run, withdrawn (deleted) when the run is over.
-RunTimes RunOmbrel(bench::DialogWatch& watch, DWORD mode, int answerId) {
+RunTimes RunOmbrel(bench::DialogWatch& watch, const std::wstring& exe, DWORD mode, int answerId) {
     agentdrv::Request request;
     request.SetDword(L"ZTRVK_MSG_MODE", mode);
     if (mode == 0) {
         request.SetString(L"ZTRVK_MSG_CAPTION", L"Benchmark");
         request.SetString(L"ZTRVK_MSG_TEXT", L"A message from the administrator. Details: https://example.org/notice");
     }
-    return watch.Run(agentdrv::OmbrelPath(), L"GUIID=" + request.Id(), answerId);
+    return watch.Run(exe, L"GUIID=" + request.Id(), answerId);
 }
 
 bool RunOnce(bench::DialogWatch& watch, Program& p, bool keep) {
@@ -98,14 +98,15 @@ void PrintRatio(const char* what, const Program& o, const Program& b) {
 
 int Main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const std::wstring ombrel = argc > 2 ? agentdrv::Widen(argv[2]) : agentdrv::OmbrelPath();
     const std::wstring dir = agentdrv::OwnModuleDir();
     bench::GuiCopy bare(dir + L"bench_bare_dialog.exe");
     const std::wstring barePath = bare.Path();
 
     std::vector<Program> programs;
-    programs.push_back({"ombrel restart (mode 1)", [](auto& w) { return RunOmbrel(w, 1, 6); }, 291, {}, 0});
+    programs.push_back({"ombrel restart (mode 1)", [&](auto& w) { return RunOmbrel(w, ombrel, 1, 6); }, 291, {}, 0});
     programs.push_back({"bare restart", [&](auto& w) { return w.Run(barePath, L"restart", 6); }, 291, {}, 0});
-    programs.push_back({"ombrel message (mode 0)", [](auto& w) { return RunOmbrel(w, 0, 1004); }, 0, {}, 0});
+    programs.push_back({"ombrel message (mode 0)", [&](auto& w) { return RunOmbrel(w, ombrel, 0, 1004); }, 0, {}, 0});
     programs.push_back({"bare message", [&](auto& w) { return w.Run(barePath, L"message", 1004); }, 0, {}, 0});
     programs.push_back({"bare restart, no rich edit", [&](auto& w) { return w.Run(barePath, L"plain", 6); }, 291, {}, 0});
     programs.push_back(
