@@ -1,6 +1,7 @@
 // Builds one trace line: prefix, interpreted format, folding, splitting.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "std/time/zttime.h"
@@ -17,6 +18,68 @@ namespace {
 ZTSTDTRC::TraceLineBuffer& LineBuffer() {
     static ZTSTDTRC::TraceLineBuffer* s_pLine = new ZTSTDTRC::TraceLineBuffer;  // outlives every static
     return *s_pLine;
+}
+
+// Decimal digits, zero-padded to nWidth.
+wchar_t* PutNumber(wchar_t* p, unsigned nValue, int nWidth) {
+    wchar_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<wchar_t>(L'0' + nValue % 10);
+        nValue /= 10;
+    } while (nValue);
+    for (int i = n; i < nWidth; ++i)
+        *p++ = L'0';
+    while (n)
+        *p++ = digits[--n];
+    return p;
+}
+
+wchar_t* PutHex8(wchar_t* p, unsigned nValue) {
+    for (int shift = 28; shift >= 0; shift -= 4)
+        *p++ = L"0123456789ABCDEF"[(nValue >> shift) & 0xF];
+    return p;
+}
+
+// "dd.mm.yyyy hh:mm:ss.mmm PPPPPPPP.TTTTTTTT L<level> <module in 6 columns>: "
+void AppendPrefix(ZTSTDTRC::TraceLineBuffer& line, const SYSTEMTIME& st, int nLevel, const wchar_t* szwModule) {
+    const size_t nModule = wcslen(szwModule);
+    if (nLevel < 0 || nModule > 64) {
+        line.AppendFormat(L"%02u.%02u.%04u %02u:%02u:%02u.%03u %08X.%08X L%d %6ls: ", st.wDay, st.wMonth, st.wYear,
+                          st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, GetCurrentProcessId(),
+                          GetCurrentThreadId(), nLevel, szwModule);
+        return;
+    }
+    wchar_t buf[160];
+    wchar_t* p = buf;
+    p = PutNumber(p, st.wDay, 2);
+    *p++ = L'.';
+    p = PutNumber(p, st.wMonth, 2);
+    *p++ = L'.';
+    p = PutNumber(p, st.wYear, 4);
+    *p++ = L' ';
+    p = PutNumber(p, st.wHour, 2);
+    *p++ = L':';
+    p = PutNumber(p, st.wMinute, 2);
+    *p++ = L':';
+    p = PutNumber(p, st.wSecond, 2);
+    *p++ = L'.';
+    p = PutNumber(p, st.wMilliseconds, 3);
+    *p++ = L' ';
+    p = PutHex8(p, GetCurrentProcessId());
+    *p++ = L'.';
+    p = PutHex8(p, GetCurrentThreadId());
+    *p++ = L' ';
+    *p++ = L'L';
+    p = PutNumber(p, static_cast<unsigned>(nLevel), 1);
+    *p++ = L' ';
+    for (size_t i = nModule; i < 6; ++i)
+        *p++ = L' ';
+    wmemcpy(p, szwModule, nModule);
+    p += nModule;
+    *p++ = L':';
+    *p++ = L' ';
+    line.Append(buf, static_cast<size_t>(p - buf));
 }
 
 void FoldLineBreaks(wchar_t* p, size_t n) {
@@ -50,9 +113,7 @@ void TraceInfo::Write(int nLevel, const wchar_t* szwModule, const wchar_t* szwFo
     try {
         SYSTEMTIME st;
         GetLocalTimeMs(st);  // one clock reading for the whole time stamp
-        line.AppendFormat(L"%02u.%02u.%04u %02u:%02u:%02u.%03u %08X.%08X L%d %6ls: ", st.wDay, st.wMonth, st.wYear,
-                          st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, GetCurrentProcessId(),
-                          GetCurrentThreadId(), nLevel, szwModule ? szwModule : L"");
+        AppendPrefix(line, st, nLevel, szwModule ? szwModule : L"");
         nPrefix = line.Length();
         ZTSTDTRC::InterpretFormat(line, szwFormatText, args);
     } catch (const ZTSTDTRC::TraceError& e) {

@@ -155,21 +155,34 @@ void ParseSize(const wchar_t*& p, Spec& spec) {
 
 bool SizeIs(const Spec& spec, const wchar_t* szw) { return wcscmp(spec.size, szw) == 0; }
 
+// "%", flags, width, precision, size and conversion; at most 19 characters.
+void Rebuild(wchar_t* pOut, const Spec& spec, const wchar_t* szwSize, wchar_t cConv) {
+    size_t n = 0;
+    pOut[n++] = L'%';
+    for (const wchar_t* part : {static_cast<const wchar_t*>(spec.flags), static_cast<const wchar_t*>(spec.width),
+                                static_cast<const wchar_t*>(spec.precision), szwSize})
+        for (const wchar_t* p = part; *p; ++p) {
+            if (n >= 19)
+                TRACE_FAIL("Invalid format string");
+            pOut[n++] = *p;
+        }
+    if (n >= 19)
+        TRACE_FAIL("Invalid format string");
+    pOut[n++] = cConv;
+    pOut[n] = L'\0';
+}
+
 // Rebuilds the specification and formats the value with it.
 template <class V>
 void Emit(TraceLineBuffer& line, const Spec& spec, const wchar_t* szwSize, wchar_t cConv, V value) {
     wchar_t rebuilt[24];
-    const int n = _snwprintf(rebuilt, 24, L"%%%ls%ls%ls%ls%lc", spec.flags, spec.width, spec.precision, szwSize, cConv);
-    if (n < 1 || n > 19)
-        TRACE_FAIL("Invalid format string");
+    Rebuild(rebuilt, spec, szwSize, cConv);
     line.AppendFormat(rebuilt, value);
 }
 
 void EmitPercent(TraceLineBuffer& line, const Spec& spec) {
     wchar_t rebuilt[24];
-    const int n = _snwprintf(rebuilt, 24, L"%%%ls%ls%ls%ls%lc", spec.flags, spec.width, spec.precision, spec.size, L'%');
-    if (n < 1 || n > 19)
-        TRACE_FAIL("Invalid format string");
+    Rebuild(rebuilt, spec, spec.size, L'%');
     line.AppendFormat(rebuilt);
 }
 

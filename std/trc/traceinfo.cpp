@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <io.h>
+#include <string>
 
 #include "std/base/fatal.h"
 #include "std/trc/traceblocks.h"
@@ -45,9 +47,29 @@ ProcessTracerHolder g_processTracerHolder __attribute__((init_priority(1001)));
 constexpr size_t kFileBufferBytes = 8192;
 constexpr size_t kUnitTestFileBufferBytes = 131072;
 
-void CloseOwnStream(FILE* pFile) {
-    if (fclose(pFile) != 0)
-        ZTSTD_FatalStop();
+
+// A line of a stream flushed after every line goes out in one write of its
+// UTF-8 bytes and CR LF, the bytes the text-mode stream would write.
+void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8, bool bSeek) {
+    fflush(pFile);  // whatever the stream still holds comes first
+    const intptr_t h = _get_osfhandle(_fileno(pFile));
+    if (h == -1)
+        return;
+    const int nChars = static_cast<int>(wcslen(szwText));
+    strUtf8.resize(static_cast<size_t>(nChars) * 3 + 2);
+    int nBytes = nChars ? WideCharToMultiByte(CP_UTF8, 0, szwText, nChars, strUtf8.data(),
+                                              static_cast<int>(strUtf8.size()) - 2, nullptr, nullptr)
+                        : 0;
+    if (nBytes < 0)
+        nBytes = 0;
+    strUtf8[static_cast<size_t>(nBytes)] = '\r';
+    strUtf8[static_cast<size_t>(nBytes) + 1] = '\n';
+    HANDLE hFile = reinterpret_cast<HANDLE>(h);
+    LARGE_INTEGER zero{};
+    if (bSeek)
+        SetFilePointerEx(hFile, zero, nullptr, FILE_END);
+    DWORD dwWritten = 0;
+    WriteFile(hFile, strUtf8.data(), static_cast<DWORD>(nBytes) + 2, &dwWritten, nullptr);
 }
 
 }  // namespace
@@ -97,16 +119,20 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
         return;
     }
     if (m_pFile && m_nDefaultLevel >= nWriteLevel) {
-        ZTSTDTRC::AppendLock lock(m_pFile);
-        fputws(szwText, m_pFile);
-        fputwc(L'\n', m_pFile);
-        if (!(m_nOptions & kOptNoFlush))
-            fflush(m_pFile);
+        ZTSTDTRC::AppendWriters::Scope lock(m_writers, m_pFile);
+        if (!(m_nOptions & kOptNoFlush) && !wcschr(szwText, L'\n')) {
+            WriteLineThrough(m_pFile, szwText, m_strUtf8, lock.NeedSeek());
+        } else {
+            fputws(szwText, m_pFile);
+            fputwc(L'\n', m_pFile);
+            if (!(m_nOptions & kOptNoFlush))
+                fflush(m_pFile);
+        }
     }
     for (ExtraFile& file : m_vecExtraFiles) {
         if (!file.pFile || file.nLevel < nWriteLevel)
             continue;
-        ZTSTDTRC::AppendLock lock(file.pFile);
+        ZTSTDTRC::AppendWriters::Scope lock(*file.pWriters, file.pFile);
         fputws(szwText, file.pFile);
         fputwc(L'\n', file.pFile);
         if (!(file.nOptions & kOptNoFlush))
@@ -130,7 +156,7 @@ void TraceInfo::Flush() {
         return;
     }
     if (m_pFile) {
-        ZTSTDTRC::AppendLock lock(m_pFile);
+        ZTSTDTRC::AppendWriters::Scope lock(m_writers, m_pFile);
         fflush(m_pFile);
     }
 }
@@ -144,6 +170,7 @@ bool TraceInfo::OpenTraceFile(const wchar_t* szwMode) {
     setvbuf(pFile, m_vecFileBuffer.data(), _IOFBF, m_vecFileBuffer.size());
     m_pFile = pFile;
     m_bOwnFile = true;
+    m_writers.Join(pFile);
     return true;
 }
 
@@ -168,7 +195,7 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
                 m_nSizeLimit = 0;
                 m_bRotate = false;
                 if (!m_pQueue)
-                    WriteStartBlocks(m_pFile, !(m_nOptions & kOptNoEnvironment));
+                    WriteStartBlocks(m_pFile, m_writers, !(m_nOptions & kOptNoEnvironment));
             } else {
                 m_wstrFileName.clear();
             }
@@ -183,8 +210,8 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
     }
 }
 
-void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
-    ZTSTDTRC::AppendLock lock(pFile);
+void TraceInfo::WriteStartBlocks(FILE* pFile, ZTSTDTRC::AppendWriters& writers, bool bEnvironment) {
+    ZTSTDTRC::AppendWriters::Scope lock(writers, pFile);
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatHeaderLine() << L'\n' << ZTSTDTRC::FormatSystemLine();
@@ -194,13 +221,27 @@ void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
     fflush(pFile);
 }
 
-void TraceInfo::WriteClosingLine(FILE* pFile) {
-    ZTSTDTRC::AppendLock lock(pFile);
+void TraceInfo::WriteClosingLine(FILE* pFile, ZTSTDTRC::AppendWriters& writers) {
+    ZTSTDTRC::AppendWriters::Scope lock(writers, pFile);
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatClosingLine() << L'\n';
     }
     fflush(pFile);
+}
+
+void TraceInfo::CloseStream(FILE*& pFile, ZTSTDTRC::AppendWriters& writers) {
+    int nResult = 0;
+    {
+        // A close in no-flush mode still writes what the buffer holds.
+        ZTSTDTRC::AppendWriters::Scope lock(writers, pFile);
+        nResult = fclose(pFile);
+        lock.Forget();
+    }
+    pFile = nullptr;
+    writers.Leave();
+    if (nResult != 0)
+        ZTSTD_FatalStop();
 }
 
 void TraceInfo::EndTracing(bool bDestroying) {
@@ -211,19 +252,19 @@ void TraceInfo::EndTracing(bool bDestroying) {
     {
         TraceCriticalSection::Guard guard(*m_pLock);
         if (m_bActive.load() && m_pFile && !m_pQueue)
-            WriteClosingLine(m_pFile);
+            WriteClosingLine(m_pFile, m_writers);
         m_nDefaultLevel = 0;
         m_wstrFileName.clear();
         if (m_pFile && m_bOwnFile)
-            CloseOwnStream(m_pFile);
+            CloseStream(m_pFile, m_writers);
         m_pFile = nullptr;
         m_bOwnFile = false;
         if (bDestroying) {
             for (ExtraFile& file : m_vecExtraFiles) {
                 if (!file.pFile)
                     continue;
-                WriteClosingLine(file.pFile);
-                CloseOwnStream(file.pFile);
+                WriteClosingLine(file.pFile, *file.pWriters);
+                CloseStream(file.pFile, *file.pWriters);
             }
             m_vecExtraFiles.clear();
             m_pQueue.Release();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/ztbase.h"
 #include "std/trc/traceargs.h"
+#include "std/trc/tracefilelock.h"
 #include "std/trc/tracelock.h"
 
 namespace ZTSTD {
@@ -90,12 +92,14 @@ private:
         FILE* pFile;
         std::vector<char> vecBuffer;
         bool bPart;
+        std::unique_ptr<ZTSTDTRC::AppendWriters> pWriters;
     };
 
     void EndTracing(bool bDestroying);
     void RecomputeDerived();
-    void WriteStartBlocks(FILE* pFile, bool bEnvironment);
-    void WriteClosingLine(FILE* pFile);
+    void WriteStartBlocks(FILE* pFile, ZTSTDTRC::AppendWriters& writers, bool bEnvironment);
+    void WriteClosingLine(FILE* pFile, ZTSTDTRC::AppendWriters& writers);
+    static void CloseStream(FILE*& pFile, ZTSTDTRC::AppendWriters& writers);
     void RotateExtraFile(ExtraFile& file);
     void RotateTraceFile();
     bool OpenTraceFile(const wchar_t* szwMode);
@@ -110,6 +114,8 @@ private:
     FILE* m_pFile = nullptr;
     std::vector<char> m_vecFileBuffer;
     bool m_bOwnFile = false;
+    ZTSTDTRC::AppendWriters m_writers;
+    std::string m_strUtf8;  // scratch of the line being written, under the tracer lock
     std::wstring m_wstrFileName;
     TraceModuleLevels m_mapModuleLevels;
     CAutoPtr<TraceCriticalSection> m_pLock;

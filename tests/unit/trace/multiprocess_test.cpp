@@ -21,17 +21,25 @@ std::wstring HelperPath(const wchar_t* szwName) {
 TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
     const std::wstring wstrFile = PathOf(L"$shared.log");
     constexpr int kWriters = 4;
-    constexpr int kLines = 2000;
+    constexpr int kLines = 10000;
+    // The first writer starts alone; the others open the file meanwhile and
+    // all write at once when the event is set.
+    const std::wstring wstrEvent = L"trc_appender_go_" + std::to_wstring(GetCurrentProcessId());
+    HANDLE hGo = CreateEventW(nullptr, TRUE, FALSE, wstrEvent.c_str());
+    ASSERT_TRUE(hGo);
     std::vector<PROCESS_INFORMATION> children;
     for (int id = 0; id < kWriters; ++id) {
         std::wstring wstrCmd = L"\"" + HelperPath(L"trc_appender.exe") + L"\" \"" + wstrFile + L"\" " +
-                               std::to_wstring(id) + L" " + std::to_wstring(kLines);
+                               std::to_wstring(id) + L" " + std::to_wstring(kLines) +
+                               (id == 0 ? L"" : L" " + wstrEvent);
         STARTUPINFOW si{};
         si.cb = sizeof(si);
         PROCESS_INFORMATION pi{};
         ASSERT_TRUE(CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
         children.push_back(pi);
     }
+    Sleep(150);
+    SetEvent(hGo);
     for (PROCESS_INFORMATION& pi : children) {
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 120000));
         DWORD dwCode = 99;
@@ -40,6 +48,7 @@ TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
+    CloseHandle(hGo);
 
     std::set<std::pair<int, int>> seen;
     size_t nHeaders = 0;
