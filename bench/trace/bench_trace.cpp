@@ -61,7 +61,9 @@ double RunFormatOnly() {
     return kLines / Seconds(a, b);
 }
 
-double RunRawFloor() {
+// bAppend: a handle opened for appending, as a log is; otherwise plain
+// writes at the handle's own position (no end lookup at all).
+double RunRawFloor(bool bAppend) {
     // The bytes of lines shaped like the tracer's, made before the clock starts.
     std::vector<std::string> lines;
     lines.reserve(kLines);
@@ -72,7 +74,7 @@ double RunRawFloor() {
         lines.emplace_back(sz);
     }
     const std::wstring wstrFile = TempFile(L"bench_trace_raw.log");
-    HANDLE h = CreateFileW(wstrFile.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(wstrFile.c_str(), bAppend ? FILE_APPEND_DATA : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return 0;
@@ -115,11 +117,15 @@ double RunSpdlog() {
 
 int main() {
     const double dTracer = RunTracer();
-    const double dRaw = RunRawFloor();
+    const double dRaw = RunRawFloor(true);
+    const double dRawPlain = RunRawFloor(false);
     const double dFormat = RunFormatOnly();
     printf("trace lines, %d lines, one run, flush per line\n", kLines);
     printf("  tracer:          %10.0f lines/s\n", dTracer);
-    printf("  raw WriteFile:   %10.0f lines/s   tracer/raw    = %.2fx (goal >= 0.70x)\n", dRaw, dTracer / dRaw);
+    printf("  raw WriteFile:   %10.0f lines/s   tracer/raw    = %.2fx (goal >= 0.70x; append handle)\n", dRaw,
+           dTracer / dRaw);
+    printf("  raw, no append:  %10.0f lines/s   tracer/raw    = %.2fx (writes at the handle's position)\n", dRawPlain,
+           dTracer / dRawPlain);
     printf("  (building the lines alone, no file: %.0f lines/s)\n", dFormat);
 #ifdef BENCH_HAVE_SPDLOG
     const double dSpdlog = RunSpdlog();
