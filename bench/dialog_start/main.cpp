@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,6 +95,15 @@ void PrintRatio(const char* what, const Program& o, const Program& b) {
                 ratio(&RunTimes::exitMs, true), created <= kGoalRatio && exited <= kGoalRatio ? "goal met" : "GOAL MISSED");
 }
 
+// What the first program spends beyond the second.
+void PrintShare(const char* what, const Program& more, const Program& less) {
+    auto diff = [&](double RunTimes::*field) {
+        return Summarise(more.samples, field).median - Summarise(less.samples, field).median;
+    };
+    std::printf("  %-30s created %+6.1f ms  exited %+6.1f ms  (%s - %s)\n", what, diff(&RunTimes::createdMs),
+                diff(&RunTimes::exitMs), more.label, less.label);
+}
+
 int Main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const std::wstring ombrel = argc > 2 ? agentdrv::Widen(argv[2]) : agentdrv::OmbrelPath();
@@ -128,26 +136,11 @@ int Main(int argc, char** argv) {
     std::printf("ombrel / bare (goal <= %.2fx for creation and answer):\n", kGoalRatio);
     PrintRatio("restart prompt", programs[0], programs[1]);
     PrintRatio("message dialog", programs[2], programs[3]);
-    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart layout)\n", "rich edit's share in bare",
-                Summarise(programs[1].samples, &RunTimes::createdMs).median -
-                    Summarise(programs[4].samples, &RunTimes::createdMs).median,
-                Summarise(programs[1].samples, &RunTimes::exitMs).median -
-                    Summarise(programs[4].samples, &RunTimes::exitMs).median);
-    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart layout)\n", "ombrel manifest's share",
-                Summarise(programs[5].samples, &RunTimes::createdMs).median -
-                    Summarise(programs[1].samples, &RunTimes::createdMs).median,
-                Summarise(programs[5].samples, &RunTimes::exitMs).median -
-                    Summarise(programs[1].samples, &RunTimes::exitMs).median);
-    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart layout)\n", "other imports' share",
-                Summarise(programs[6].samples, &RunTimes::createdMs).median -
-                    Summarise(programs[5].samples, &RunTimes::createdMs).median,
-                Summarise(programs[6].samples, &RunTimes::exitMs).median -
-                    Summarise(programs[5].samples, &RunTimes::exitMs).median);
-    std::printf("  %-30s created %.1f ms, exited %.1f ms (median, restart prompt)\n", "left to ombrel's own code",
-                Summarise(programs[0].samples, &RunTimes::createdMs).median -
-                    Summarise(programs[6].samples, &RunTimes::createdMs).median,
-                Summarise(programs[0].samples, &RunTimes::exitMs).median -
-                    Summarise(programs[6].samples, &RunTimes::exitMs).median);
+    std::printf("shares of the start-up (differences of medians):\n");
+    PrintShare("rich edit in bare", programs[1], programs[4]);
+    PrintShare("ombrel's manifest in bare", programs[5], programs[1]);
+    PrintShare("ombrel's other imports", programs[6], programs[5]);
+    PrintShare("left to ombrel's own code", programs[0], programs[6]);
     return ok ? 0 : 1;
 }
 
