@@ -153,3 +153,37 @@ TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
 }
 
 }  // namespace
+
+namespace {
+
+DWORD RunSettingsChild() {
+    wchar_t szw[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, szw, MAX_PATH + 1);
+    std::wstring wstrExe(szw);
+    wstrExe = wstrExe.substr(0, wstrExe.find_last_of(L'\\') + 1) + L"trc_settings_child.exe";
+    std::wstring wstrCmd = L"\"" + wstrExe + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return 0xFFFFFFFF;
+    DWORD dwCode = 0xFFFFFFFE;
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &dwCode);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return dwCode;
+}
+
+TEST_F(TraceSettings_Serial, ReservedLevels) {
+    // The stop level ends the process at once (a fatal stop, 1 without crash handling).
+    SetDword(L"TraceLevel", ZTSTD::kTraceLevelStop);
+    EXPECT_EQ(1u, RunSettingsChild());
+    // The dump level goes on and counts as the highest level.
+    SetDword(L"TraceLevel", ZTSTD::kTraceLevelDump);
+    EXPECT_EQ(17u, RunSettingsChild());
+    SetDword(L"TraceLevel", 5);
+    EXPECT_EQ(15u, RunSettingsChild());
+}
+
+}  // namespace
