@@ -123,11 +123,6 @@ public:
         m_map.erase(wstrName);
     }
 
-    size_t Count() {
-        AutoCriticalSection guard(m_pLock);
-        return m_map.size();
-    }
-
 private:
     std::unordered_map<std::wstring, THandle*, LockNameHash> m_map;
     CPointer<CriticalSection> m_pLock;

@@ -80,7 +80,6 @@ public:
     // Test controls: the default level without a file, and an observing sink.
     void SetLevelInForce(int nLevel);
     void SetLineSink(TraceLineSink* pSink) { m_pSink.store(pSink); }
-    TraceLineSink* GetLineSink() const { return m_pSink.load(); }
     std::wstring GetFileName();
 
 private:
@@ -124,8 +123,6 @@ private:
     CPointer<TraceQueueSink> m_pQueue;
 
     std::atomic<TraceLineSink*> m_pSink{nullptr};
-
-    friend class TraceInfoTestAccess;
 };
 
 }  // namespace ZTSTD
