@@ -44,4 +44,10 @@ if(OMBREL_MAIN)
   if(OMBREL_RC)
     set_property(SOURCE ${OMBREL_RC} APPEND PROPERTY OBJECT_DEPENDS ${OMBREL_RC_INPUTS})
   endif()
+  # The shipped program carries no debug sections (they are most of its size
+  # and cost start-up time); they stay beside it in ombrel.debug, linked by name.
+  add_custom_command(TARGET ombrel POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:ombrel> $<TARGET_FILE_DIR:ombrel>/ombrel.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE_DIR:ombrel>/ombrel.debug $<TARGET_FILE:ombrel>
+    VERBATIM)
 endif()
