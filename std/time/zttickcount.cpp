@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "std/base/ztinitorder.h"
+
 namespace ZTSTD {
 
 TickCountOldWinImpl::TickCountOldWinImpl(Query32 pQuery) : m_pQuery(pQuery ? pQuery : ::GetTickCount) {
@@ -27,11 +29,14 @@ namespace {
 
 std::atomic<ZTSTD::TickCount*> g_pTickSource{nullptr};
 
-int64_t QueryPerfFrequency() {
-    LARGE_INTEGER li;
-    return QueryPerformanceFrequency(&li) ? li.QuadPart : 0;
-}
-const int64_t g_nPerfFrequency = QueryPerfFrequency();
+struct PerfFrequency {
+    int64_t m_nValue = Query();
+    static int64_t Query() {
+        LARGE_INTEGER li;
+        return QueryPerformanceFrequency(&li) ? li.QuadPart : 0;
+    }
+};
+const PerfFrequency g_perfFrequency __attribute__((init_priority(ZTSTD_INIT_ORDER_TIME_BASES)));
 
 }  // namespace
 
@@ -60,4 +65,4 @@ uint32_t ZTSTD_GetTickCount32() {
     return ::GetTickCount();
 }
 
-int64_t ZTSTD_GetPerfFrequency() { return g_nPerfFrequency; }
+int64_t ZTSTD_GetPerfFrequency() { return g_perfFrequency.m_nValue; }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "std/base/fatal.h"
+#include "std/base/ztinitorder.h"
 #include "std/trc/traceblocks.h"
 #include "std/trc/tracefilelock.h"
 #include "std/trc/tracestream.h"
@@ -22,7 +23,7 @@ struct GlobalTraceLockHolder {
     bool m_bAlive = true;
     ~GlobalTraceLockHolder() { m_bAlive = false; }
 };
-GlobalTraceLockHolder g_globalTraceLock __attribute__((init_priority(1001)));
+GlobalTraceLockHolder g_globalTraceLock __attribute__((init_priority(ZTSTD_INIT_ORDER_TRACE)));
 
 struct ModuleLevelCache {
     ZTSTD::TraceModuleLevels m_map;
@@ -30,7 +31,7 @@ struct ModuleLevelCache {
     bool m_bAlive = true;
     ~ModuleLevelCache() { m_bAlive = false; }
 };
-ModuleLevelCache g_moduleLevelCache __attribute__((init_priority(1001)));
+ModuleLevelCache g_moduleLevelCache __attribute__((init_priority(ZTSTD_INIT_ORDER_TRACE)));
 
 ZTSTD::TraceInfo* g_pProcessTracer = nullptr;
 
@@ -42,7 +43,7 @@ struct ProcessTracerHolder {
         delete p;
     }
 };
-ProcessTracerHolder g_processTracerHolder __attribute__((init_priority(1001)));
+ProcessTracerHolder g_processTracerHolder __attribute__((init_priority(ZTSTD_INIT_ORDER_TRACE)));
 
 constexpr size_t kFileBufferBytes = 8192;
 constexpr size_t kUnitTestFileBufferBytes = 131072;
