@@ -79,3 +79,10 @@ std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize)
     }
     return wstrResult;
 }
+
+std::wstring ZTSTD_MemoryChunk2Hex(ZTSTD::CPointer<ZTSTD::MemoryChunk> pData)
+{
+    if (!pData)
+        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pData");
+    return ZTSTD_Bin2HexW(pData->GetDataPtr(), pData->GetDataSize());
+}

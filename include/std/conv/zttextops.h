@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "std/base/cpointer.h"
+#include "std/memory/ztmemchunk.h"
+
 // An in-place routine over a terminated buffer of nCount characters.
 using ZTSTD_StringTransform = std::function<void(wchar_t* szwBuffer, size_t nCount)>;
 
@@ -21,3 +24,7 @@ bool ZTSTD_ReplaceAll(std::wstring& wstrText, const std::wstring& wstrWhat, cons
 // Upper-case hexadecimal text, high half of each byte first.
 std::string ZTSTD_Bin2HexA(const unsigned char* pData16);
 std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize);
+
+// The chunk's bytes as ZTSTD_Bin2HexW gives them; a null chunk raises
+// "ZTSTD" 1187 "pData". The reference passed in is the function's own.
+std::wstring ZTSTD_MemoryChunk2Hex(ZTSTD::CPointer<ZTSTD::MemoryChunk> pData);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "std/conv/zttextops.h"
+#include "std/err/error.h"
 
 TEST(ReplaceAll, SearchGoesOnAfterEachInsertedText) {
     struct Row {
@@ -66,4 +67,29 @@ TEST(Bin2Hex, UpperCaseHighHalfFirst) {
                                       0xEF, 0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x10};
     EXPECT_EQ("000123456789ABCDEFFEDCBA98765410", ZTSTD_Bin2HexA(digest));
     EXPECT_EQ("", ZTSTD_Bin2HexA(nullptr));
+}
+
+TEST(MemoryChunk2Hex, HexOfTheBytesAndTheReferenceGivenBack) {
+    ZTSTD::CPointer<ZTSTD::MemoryChunk> pChunk = ZTSTD_MemoryChunkFromData("\x0A\xFF\x10", 3);
+    ASSERT_NE(nullptr, pChunk.Get());
+    EXPECT_EQ(L"0AFF10", ZTSTD_MemoryChunk2Hex(pChunk));
+    // The call took and released a reference of its own: only ours is left.
+    pChunk->AddRef();
+    EXPECT_EQ(1, pChunk->Release());
+
+    ZTSTD::CPointer<ZTSTD::MemoryChunk> pEmpty;
+    ZTSTD_AllocMemoryChunk(0, &pEmpty);
+    EXPECT_EQ(L"", ZTSTD_MemoryChunk2Hex(pEmpty));
+
+    int nCode = 0;
+    std::wstring wstrMessage;
+    try {
+        ZTSTD_MemoryChunk2Hex(ZTSTD::CPointer<ZTSTD::MemoryChunk>());
+    } catch (ZTERR::Error* pRaw) {
+        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
+        nCode = pError->GetId();
+        wstrMessage = pError->GetMsg() ? pError->GetMsg() : L"";
+    }
+    EXPECT_EQ(1187, nCode);
+    EXPECT_NE(std::wstring::npos, wstrMessage.find(L"pData")) << wstrMessage;
 }
