@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "common/vapm/vapm_procblock.h"
 #include "std/base/cpointer.h"
 #include "std/base/ztcomponentkey.h"
+#include "unit/dialogs/dlgtemplate_reader.h"
 
 namespace {
 
@@ -251,6 +253,61 @@ TEST_F(ProcBlockRequest, AKeyThatCannotBeOpenedRaisesAtTheOpen)
     ASSERT_NE(nullptr, pError.Get());
     EXPECT_STREQ("include\\common/vapm/vapm_procblock", pError->GetFileName());
     EXPECT_EQ(133, pError->GetLine());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockingDlgTemplate, Dialog131AsBuilt)
+{
+    dlgtest::OmbrelResources resources;
+    ASSERT_NE(nullptr, resources.Get());
+    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadDialogTemplate(resources.Get(), 131);
+    ASSERT_TRUE(dlg.has_value());
+    // Not visible: the dialog manager shows it once it is filled.
+    EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT), dlg->style);
+    EXPECT_EQ(0u, dlg->exStyle);
+    EXPECT_EQ((std::vector<short>{0, 0, 320, 220}), (std::vector<short>{dlg->x, dlg->y, dlg->cx, dlg->cy}));
+    EXPECT_EQ(L"Zemtrak Corvanta", dlg->caption);
+    EXPECT_EQ(8, dlg->pointSize);
+    EXPECT_EQ(400, dlg->weight);
+    EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
+
+    struct Expected {
+        DWORD id;
+        const wchar_t* className;
+        const wchar_t* text;
+        short x, y, cx, cy;
+        DWORD style;
+    };
+    const DWORD child = WS_CHILD | WS_VISIBLE;
+    const Expected expected[] = {
+        {IDCANCEL, L"Button", L"Cancel", 250, 195, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
+        {IDIGNORE, L"Button", L"Ignore", 143, 195, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
+        {IDRETRY, L"Button", L"Retry", 196, 195, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
+        {1005, L"SysListView32", L"", 20, 68, 280, 117,
+         child | LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | LVS_ALIGNLEFT | LVS_SHAREIMAGELISTS | WS_BORDER
+             | WS_TABSTOP},
+        {1006, L"Static", L"The following applications are blocking installation patch:", 17, 33, 280, 31,
+         child | WS_GROUP | SS_LEFT},
+        {1007, L"Static",
+         L"Patch installation is blocked by running applications. To continue patch installation, please terminate "
+         L"these applications.",
+         56, 5, 241, 27, child | WS_GROUP | SS_LEFT},
+        {static_cast<WORD>(-1), L"Static", L"#129", 17, 5, 20, 20, child | SS_ICON},
+    };
+    ASSERT_EQ(std::size(expected), dlg->items.size());
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& e = expected[i];
+        const dlgtest::DlgItem& item = dlg->items[i];
+        EXPECT_EQ(e.id, item.id & 0xFFFF) << i;
+        EXPECT_EQ(0, _wcsicmp(e.className, item.className.c_str())) << i;
+        EXPECT_EQ(std::wstring(e.text), item.text) << i;
+        EXPECT_EQ((std::vector<short>{e.x, e.y, e.cx, e.cy}), (std::vector<short>{item.x, item.y, item.cx, item.cy}))
+            << i;
+        EXPECT_EQ(e.style, item.style) << std::hex << i;
+    }
 }
 
 }  // namespace
