@@ -20,3 +20,8 @@ add_library(ombrel_boost INTERFACE)
 target_include_directories(ombrel_boost SYSTEM INTERFACE ${OMBREL_DEPS}/boost-include)
 
 set(OMBREL_GSOAP ${OMBREL_DEPS}/gsoap)
+
+# spdlog, header-only, only for the trace benchmark's comparison.
+add_library(ombrel_spdlog INTERFACE)
+target_include_directories(ombrel_spdlog SYSTEM INTERFACE ${OMBREL_DEPS}/spdlog-include)
+target_compile_definitions(ombrel_spdlog INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY)

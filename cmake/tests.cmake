@@ -113,3 +113,6 @@ if(TARGET ombrel)
   add_test(NAME ombrel_exe_is_pe32_with_system_imports
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
 endif()
+if(TARGET bench_trace)
+  target_link_libraries(bench_trace PRIVATE ombrel_spdlog)
+endif()
