@@ -7,6 +7,7 @@
 
 #include "std/base/ztcomponentkey.h"
 #include "std/base/ztllsuffix.h"
+#include "std/base/ztmodes.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
 #include "std/conv/ztnumconv.h"
@@ -21,12 +22,8 @@ namespace
 {
     constexpr uint64_t kMaxTraceSize = 104857600;
 
-    // Stand-ins until the switch and node-id modules are in the tree.
-    bool IsContainerMode()
-    {
-        const wchar_t* szw = _wgetenv(L"ZTCSPX_ENV_DOCKER_MODE");
-        return szw && std::wstring(szw) == L"1";
-    }
+    bool IsContainerMode() { return ZTSTD_IsDockerMode(); }
+    // The container node id module is not in the tree yet: no node id.
     std::wstring LocalNodeId() { return std::wstring(); }
 
     // An 8-bit variable converted strictly; false when unset, empty or not a number.

@@ -1,5 +1,4 @@
-// The environment switches the tracer reads at its start. Stand-in until the
-// framework's switch module is in the tree; then these forward to it.
+// The environment switches the tracer reads at its start.
 #pragma once
 
 namespace ZTSTDTRC {
