@@ -39,11 +39,17 @@ namespace
 
 void ZTSTD::ZTSTD_UuidCreate(GUID* pUuid)
 {
+    CreateUuidWith(pUuid, &UuidCreate);
+}
+
+void ZTSTD::CreateUuidWith(GUID* pUuid, UuidQuery query)
+{
     ZTSTD_CHECK_PARAM(pUuid);
+    ZTSTD_CHECK_PARAM(query);
     try
     {
         std::memset(pUuid, 0, sizeof(GUID));
-        const RPC_STATUS status = UuidCreate(pUuid);
+        const RPC_STATUS status = query(pUuid);
         if (status != RPC_S_OK && status != RPC_S_UUID_LOCAL_ONLY)
             FillFromCryptoLibrary(pUuid);
         return;

@@ -37,3 +37,33 @@ TEST(UuidCreate, FillsEveryCallAnew) {
     const procfacts_test::RaisedError error = procfacts_test::CatchError([] { ZTSTD::ZTSTD_UuidCreate(nullptr); });
     EXPECT_EQ(1187, error.nCode);
 }
+
+namespace {
+
+RPC_STATUS g_fakeStatus = RPC_S_OK;
+
+// Writes a marker the way a system call would, then answers g_fakeStatus.
+RPC_STATUS RPC_ENTRY FakeUuidCreate(UUID* pUuid) {
+    std::memset(pUuid, 0x5A, sizeof(UUID));
+    return g_fakeStatus;
+}
+
+}  // namespace
+
+TEST(UuidCreate, LocalOnlyIsKeptOtherFailuresDrawRandomBytes) {
+    GUID marker;
+    std::memset(&marker, 0x5A, sizeof(marker));
+    for (RPC_STATUS status : {RPC_S_OK, RPC_S_UUID_LOCAL_ONLY}) {
+        g_fakeStatus = status;
+        GUID uuid;
+        ZTSTD::CreateUuidWith(&uuid, &FakeUuidCreate);
+        EXPECT_EQ(0, std::memcmp(&uuid, &marker, sizeof(GUID))) << status;
+    }
+    g_fakeStatus = RPC_S_UUID_NO_ADDRESS;
+    GUID first, second;
+    ZTSTD::CreateUuidWith(&first, &FakeUuidCreate);
+    ZTSTD::CreateUuidWith(&second, &FakeUuidCreate);
+    EXPECT_NE(0, std::memcmp(&first, &marker, sizeof(GUID)));
+    EXPECT_NE(0, std::memcmp(&first, &second, sizeof(GUID)));
+    g_fakeStatus = RPC_S_OK;
+}
