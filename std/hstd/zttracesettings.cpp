@@ -52,35 +52,15 @@ namespace
         return s_wstr;
     }
 
-    bool QueryDword(HKEY hKey, const wchar_t* szwName, DWORD& dwValue)
+    // Closes the Debug key on every way out.
+    struct DebugKey
     {
-        DWORD dwData = 0;
-        DWORD cbData = sizeof(dwData);
-        DWORD dwType = 0;
-        if (RegQueryValueExW(hKey, szwName, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwData), &cbData)
-                != ERROR_SUCCESS
-            || dwType != REG_DWORD || cbData != sizeof(dwData))
-            return false;
-        dwValue = dwData;
-        return true;
-    }
-
-    class RegKey
-    {
-    public:
-        ~RegKey()
+        ~DebugKey()
         {
-            if (m_hKey)
-                RegCloseKey(m_hKey);
+            if (hKey)
+                RegCloseKey(hKey);
         }
-        bool Open(const std::wstring& wstrPath)
-        {
-            return RegOpenKeyExW(HKEY_LOCAL_MACHINE, wstrPath.c_str(), 0, KEY_READ, &m_hKey) == ERROR_SUCCESS;
-        }
-        HKEY Get() const { return m_hKey; }
-
-    private:
-        HKEY m_hKey = nullptr;
+        HKEY hKey = nullptr;
     };
 
     void FlushTrace()
@@ -126,23 +106,22 @@ namespace
         std::wstring wstrTraceSuffix = EnvTraceSuffix();
         std::wstring wstrTraceDir;
 
-        RegKey key;
-        if (key.Open(ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug"))
+        DebugKey key;
+        if (ZTSTD_OpenDebugKey(key.hKey) == ERROR_SUCCESS)
         {
             DWORD dwValue = 0;
-            bool bLevelFound = QueryDword(key.Get(), L"TraceLevel", dwValue);
-            if (bLevelFound)
+            if (ZTSTD_RegQueryDword(key.hKey, dwValue, L"TraceLevel") == ERROR_SUCCESS)
                 nLevel = static_cast<int>(dwValue);
-            if (QueryDword(key.Get(), L"NoFile", dwValue))
+            if (ZTSTD_RegQueryDword(key.hKey, dwValue, L"NoFile") == ERROR_SUCCESS)
             {
                 nNoFile = static_cast<int>(dwValue);
                 bNoFileFound = true;
             }
-            QueryDword(key.Get(), L"TraceMaxSizeMB", dwMaxSizeMb);
+            ZTSTD_RegQueryDword(key.hKey, dwMaxSizeMb, L"TraceMaxSizeMB");
             std::wstring wstrValue;
-            if (RegQueryWString(key.Get(), wstrValue, L"TraceSuffix") == ERROR_SUCCESS)
+            if (RegQueryWString(key.hKey, wstrValue, L"TraceSuffix") == ERROR_SUCCESS)
                 wstrTraceSuffix += wstrValue;
-            RegQueryWString(key.Get(), wstrTraceDir, L"TraceDir");
+            RegQueryWString(key.hKey, wstrTraceDir, L"TraceDir");
 
             if (static_cast<uint32_t>(nLevel) == ZTSTD::kTraceLevelStop)
             {

@@ -140,6 +140,22 @@ TEST_F(TraceSettings_Serial, NameFromDirectorySuffixAndContainerMode) {
     EXPECT_EQ(DefaultName(L"trace_", L"C:\\traces\\", L"~run7"), wstrName);
 }
 
+// The numeric values are four bytes read whatever their type.
+TEST_F(TraceSettings_Serial, NumbersReadAsFourBytesOfAnyType) {
+    OpenKey();
+    const DWORD dwLevel = 3;
+    ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(m_hKey, L"TraceLevel", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&dwLevel),
+                                            sizeof(dwLevel)));
+    SetString(L"NoFile", L"1");  // the bytes of L"1": 49
+    std::wstring wstrName;
+    int nLevel = 0;
+    uint64_t nSize = 0;
+    int nNoFile = 0;
+    ZTSTD::GetTraceInfo(wstrName, nLevel, nSize, nNoFile);
+    EXPECT_EQ(3, nLevel);
+    EXPECT_EQ(49, nNoFile);
+}
+
 // Last: the environment's suffix is read once per process and then kept.
 TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
     _putenv("ZTCSPX_ENV_TRCSUFFIX=env");
