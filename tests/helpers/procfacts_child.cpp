@@ -4,6 +4,8 @@
 //                     then "argc=<n>" and one "ansi<i>=<hex bytes>" per argument
 //   seeded            "draw=<n>": the first draw after the framework start-up
 //   twice             sets the arguments a second time (the process stops)
+//   ansi TEXT...      "acp=<n>", then one "<i>=<hex bytes>" per text: its
+//                     ANSI copy as the framework holds it
 #include <windows.h>
 
 #include <string>
@@ -71,6 +73,12 @@ int main() {
         ZTSTD_Initialize();
         Write(L"draw=" + std::to_wstring(ZTSTD_Random32()));
         ZTSTD_Deinitialize();
+        return 0;
+    }
+    if (wstrMode == L"ansi") {
+        Write(L"acp=" + std::to_wstring(GetACP()));
+        for (int i = 2; i < argc; ++i)
+            Write(std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
         return 0;
     }
     if (wstrMode == L"twice") {
