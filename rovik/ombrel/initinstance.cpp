@@ -16,6 +16,7 @@
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
+#include "std/err/errloc.h"
 #include "std/hstd/zttracesettings.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztguardbuf.h"
@@ -53,12 +54,6 @@ DWORD ReadRequestMode(const CRegKey& key)
     if (key.QueryValue(ZTRVK_MSG_MODE, nullptr, &dwMode, &cbMode) != ERROR_SUCCESS)
         dwMode = 0;  // a value that did not fit may have left partial bytes
     return dwMode;
-}
-
-std::wstring DescribeError(ZTERR::Error* pError)
-{
-    const wchar_t* szwMessage = pError ? pError->GetMsg() : nullptr;
-    return std::wstring(L"#") + std::to_wstring(pError ? pError->GetId() : 0) + L" " + (szwMessage ? szwMessage : L"");
 }
 
 }  // namespace
@@ -132,7 +127,8 @@ void COmbrelApp::RunBlockingProcessesRequest()
     } catch (...) {
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
         ZTERR_TraceCaughtError(5, pError, L"ombrel", __FILE__, __LINE__, "COmbrelApp::InitInstance");
-        const std::wstring wstrText = L"Could not display blocking processes info. " + DescribeError(pError);
+        const std::wstring wstrText =
+            L"Could not display blocking processes info. " + ZTERR_GetShortErrorDescription(pError);
         ZTSTD_Report(wstrText.c_str(), -1, L"ombrel", __FILE__, __LINE__, ZTSTD_RPT_WARNING);
     }
 }

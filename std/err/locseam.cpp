@@ -3,6 +3,7 @@
 #include "std/err/errloc.h"
 
 #include "std/base/cpointer.h"
+#include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 
 namespace ZTSTD {
@@ -32,4 +33,21 @@ bool ZTERR_GetLocalizedMessage(ZTERR::Error* pError, std::wstring& wstrResult) {
         return false;
     ZTERR_GetLocTemplate(pLoc->LocGetModule(), nId, wstrResult, szwFormat);
     return !wstrResult.empty();
+}
+
+std::wstring ZTERR_GetShortErrorDescription(ZTERR::Error* pError) {
+    if (!pError)
+        return std::wstring();
+    std::wstring wstrText = L"#" + std::to_wstring(pError->GetId());
+    const int nSubcode = pError->GetErrorSubcode();
+    if (nSubcode != 0)
+        wstrText += L" (" + std::to_wstring(static_cast<unsigned>(nSubcode)) + L") ";
+    else
+        wstrText += L" ";
+    std::wstring wstrLocalized;
+    if (ZTERR_IsErrorLocalized(pError) && ZTERR_GetLocalizedMessage(pError, wstrLocalized))
+        wstrText += wstrLocalized;
+    else if (const wchar_t* szwMessage = pError->GetMsg())
+        wstrText += szwMessage;
+    return wstrText;
 }

@@ -15,3 +15,7 @@ bool ZTERR_GetLocTemplate(const wchar_t* szwModule, int nId, std::wstring& wstrR
                           const wchar_t* szwDefaultText);
 // The localised message of an error; true when one was produced.
 bool ZTERR_GetLocalizedMessage(ZTERR::Error* pError, std::wstring& wstrResult);
+// The user-facing part of an error's description: "#" and the code, the
+// subcode in brackets when there is one, then the localised message or,
+// without one, the message. Empty for null.
+std::wstring ZTERR_GetShortErrorDescription(ZTERR::Error* pError);
