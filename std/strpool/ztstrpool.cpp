@@ -105,7 +105,10 @@ ZTSTD::CPointer<StringsPool> CreateStringsPool() {
     if (!pPool)
         ThrowOutOfMemory(__LINE__);
     ZTSTD::CPointer<StringsPool> holder(pPool);
-    holder->ResizeHashIfNeededNoCS(StringsPool::c_nMaxSize);
+    {
+        ZTSTD::AutoCriticalSection guard(holder->m_pLock);
+        holder->ResizeHashIfNeededNoCS(StringsPool::c_nMaxSize);
+    }
     return holder;
 }
 
