@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "std/base/fatal.h"
+#include "std/base/ztinitorder.h"
 #include "std/conv/ztconv.h"
 
-ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv;
-ZTSTD::WideBuffer ZTSTD::g_bufProcessArgChars;
+ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv
+    __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
+ZTSTD::WideBuffer ZTSTD::g_bufProcessArgChars __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
 
 namespace
 {
@@ -25,7 +27,7 @@ namespace
     };
 
     // Set once on the main thread during start-up, read afterwards.
-    std::unique_ptr<ProcessArgs> g_pProcessArgs;
+    std::unique_ptr<ProcessArgs> g_pProcessArgs __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
 
     struct EnvBlockFree
     {

@@ -8,11 +8,12 @@
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztinitorder.h"
 
 namespace
 {
     // Guarded by the first global lock.
-    std::mt19937 g_generator;
+    std::mt19937 g_generator __attribute__((init_priority(ZTSTD_INIT_ORDER_RANDOM_GENERATOR)));
 
     ZTSTD::CPointer<ZTSTD::CriticalSection> GeneratorLock()
     {
