@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "screenshot.h"
+#include "std/base/ztcomponentkey.h"
 
 #include <memory>
 
@@ -202,6 +203,89 @@ TEST(BlockingDialog, UnreadableRequestEndsWithoutAWindow) {
         EXPECT_TRUE(NoWindowWithin(child, kExitTimeoutMs)) << c.what;
         EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs)) << c.what;
     }
+}
+
+namespace {
+
+// TraceLevel under the component's Debug key for as long as the object lives;
+// the key is machine-wide, so the tests that use it run alone (_Serial).
+class ScopedTraceLevel {
+public:
+    explicit ScopedTraceLevel(DWORD dwLevel)
+        : m_key(ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug") {
+        HKEY hKey = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        m_set = RegSetValueExW(hKey, L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel),
+                               sizeof(dwLevel)) == ERROR_SUCCESS;
+        RegCloseKey(hKey);
+    }
+    ~ScopedTraceLevel() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_key.c_str()); }
+    ScopedTraceLevel(const ScopedTraceLevel&) = delete;
+    ScopedTraceLevel& operator=(const ScopedTraceLevel&) = delete;
+    bool IsSet() const { return m_set; }
+
+private:
+    std::wstring m_key;
+    bool m_set = false;
+};
+
+// A folder of its own as the child's temporary root, removed with its log.
+class ScopedTempRoot {
+public:
+    ScopedTempRoot() {
+        wchar_t szwTemp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, szwTemp);
+        m_root = std::wstring(szwTemp) + L"ombrel-blocking-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(m_root.c_str(), nullptr);
+        DeleteFileW(LogPath().c_str());
+    }
+    ~ScopedTempRoot() {
+        DeleteFileW(LogPath().c_str());
+        RemoveDirectoryW(m_root.c_str());
+    }
+    ScopedTempRoot(const ScopedTempRoot&) = delete;
+    ScopedTempRoot& operator=(const ScopedTempRoot&) = delete;
+    const std::wstring& Root() const { return m_root; }
+    std::wstring LogPath() const { return m_root + L"\\$ombrel.log"; }
+
+    std::string ReadLog() const {
+        std::string log;
+        HANDLE hLog = CreateFileW(LogPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        if (hLog == INVALID_HANDLE_VALUE) return log;
+        char buffer[65536];
+        DWORD nRead = 0;
+        while (ReadFile(hLog, buffer, sizeof(buffer), &nRead, nullptr) && nRead) log.append(buffer, nRead);
+        CloseHandle(hLog);
+        return log;
+    }
+
+private:
+    std::wstring m_root;
+};
+
+}  // namespace
+
+// An unreadable request leaves its trace: the caught error at level 5 with
+// the reader's position, and the report through the global reporter.
+TEST(BlockingDialog, UnreadableRequestIsTracedAndReported_Serial) {
+    ScopedTempRoot temp;
+    ScopedTraceLevel level(5);
+    ASSERT_TRUE(level.IsSet());
+
+    BlockingRequest r;
+    r.request.DeleteValue(L"ZTRVK_PMBP_PROCBLOCK");
+    ChildProcess child(OmbrelPath(), {.arguments = L"GUIID=" + r.request.Id(),
+                                      .environment = {{L"TMP", temp.Root()}, {L"TEMP", temp.Root()}}});
+    EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
+
+    const std::string log = temp.ReadLog();
+    ASSERT_FALSE(log.empty()) << "no $ombrel.log";
+    EXPECT_NE(std::string::npos, log.find("L5 ombrel: #1, Error was caught in COmbrelApp::InitInstance")) << log;
+    EXPECT_NE(std::string::npos, log.find("include\\common/vapm/vapm_procblock@248")) << log;
+    EXPECT_NE(std::string::npos, log.find("L2 ombrel: Could not display blocking processes info. #")) << log;
 }
 
 namespace {
