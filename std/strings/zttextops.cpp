@@ -21,17 +21,19 @@ void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int 
         ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nLength");
     if (!szwSrc || !*szwSrc || nLength == 0)
         return;
-    const size_t nCopy = nLength == -1 ? wcslen(szwSrc) : static_cast<size_t>(nLength);
+    const size_t nCount = nLength == -1 ? wcslen(szwSrc) : static_cast<size_t>(nLength);
+    // A length past the text's terminator copies the text and no further.
+    const size_t nCopy = nLength == -1 ? nCount : wcsnlen(szwSrc, nCount);
 
     ZTSTD::WideBuffer buffer;
-    if (!buffer.Allocate(nCopy + 1))
+    if (!buffer.Allocate(nCount + 1))
         ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
     wmemcpy(buffer.Get(), szwSrc, nCopy);
-    buffer.Get()[nCopy] = L'\0';
+    wmemset(buffer.Get() + nCopy, L'\0', nCount + 1 - nCopy);
     if (transform)
-        transform(buffer.Get(), nCopy + 1);
+        transform(buffer.Get(), nCount + 1);
     // The routine may have shortened the text, but never past the last unit.
-    buffer.Get()[nCopy] = L'\0';
+    buffer.Get()[nCount] = L'\0';
     wstrResult.assign(buffer.Get());
 }
 

@@ -57,6 +57,27 @@ TEST(TransformString, CopiesTheGivenLengthAndTransformsTheCopy) {
     EXPECT_EQ(L"", wstrResult);
 }
 
+// A length past the text's terminator must not read on: the text here ends
+// right before a page that cannot be read.
+TEST(TransformString, LengthPastTheTerminatorStopsThere) {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    const size_t nPage = info.dwPageSize;
+    auto* pBase = static_cast<BYTE*>(VirtualAlloc(nullptr, 2 * nPage, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    ASSERT_NE(nullptr, pBase);
+    DWORD dwOld = 0;
+    ASSERT_TRUE(VirtualProtect(pBase + nPage, nPage, PAGE_NOACCESS, &dwOld));
+    wchar_t* szwText = reinterpret_cast<wchar_t*>(pBase + nPage) - 4;
+    wmemcpy(szwText, L"abc", 4);
+
+    std::wstring wstrResult;
+    size_t nSeenCount = 0;
+    ZTSTD_TransformString(szwText, wstrResult, 100, [&](wchar_t*, size_t nCount) { nSeenCount = nCount; });
+    EXPECT_EQ(L"abc", wstrResult);
+    EXPECT_EQ(101u, nSeenCount);
+    VirtualFree(pBase, 0, MEM_RELEASE);
+}
+
 TEST(Bin2Hex, UpperCaseHighHalfFirst) {
     const unsigned char bytes[] = {0x0A, 0xFF};
     EXPECT_EQ(L"0AFF", ZTSTD_Bin2HexW(bytes, 2));
