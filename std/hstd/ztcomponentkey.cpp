@@ -19,7 +19,11 @@ std::wstring ZTSTD_GetProductRegRoot()
 
 std::wstring ZTSTD_GetComponentRegKey(const std::wstring& wstrPart1, const std::wstring& wstrPart2)
 {
-    return ZTSTD_GetProductRegRoot() + L"\\" + wstrPart1 + L"\\" + wstrPart2;
+    // The test installation's root ends in a separator already; a doubled one
+    // would name an empty key, which the registry refuses.
+    std::wstring wstrKey = ZTSTD_GetProductRegRoot();
+    if (wstrKey.empty() || wstrKey.back() != L'\\') wstrKey += L'\\';
+    return wstrKey + wstrPart1 + L"\\" + wstrPart2;
 }
 
 LONG ZTSTD_OpenDebugKey(HKEY& hKey)

@@ -105,6 +105,8 @@ TEST_F(FrameworkWithSuffix, SuffixDecidesModesAndRegistryRoot) {
     ZTSTD::SetLlSuffix(L"node2");
     EXPECT_EQ(L"Software\\ZemtrakLab\\Components\\34_node2\\.core\\.independent",
               ZTSTD_GetComponentRegKey(L".core", L".independent"));
+    ZTSTD::SetLlSuffix(L"ZTTST");
+    EXPECT_EQ(L"Software\\ztcvsecret\\1103\\1.0.0.0", ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0"));
 }
 
 TEST_F(FrameworkWithSuffix, SettersTraceAndRefuseTheSeparator) {
