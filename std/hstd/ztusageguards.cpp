@@ -58,11 +58,13 @@ ZTSTD::ObjectLock* ZTSTD::GetReporterGuard() { return g_pReporterGuard.load(); }
 ZTSTD::ObjectLock* ZTSTD::GetStartupGuard() { return g_pStartupGuard.load(); }
 
 void ZTSTD_CreateDataRootGuard() { CreateAllowed(g_pDataRootGuard); }
-void ZTSTD_ReleaseDataRootGuard() { delete g_pDataRootGuard.exchange(nullptr); }
+// A user may still be inside (another thread reading the data root or calling
+// the busy-handler entry): it leaves before its guard goes.
+void ZTSTD_ReleaseDataRootGuard() { DestroyAfterUsers(g_pDataRootGuard); }
 void ZTSTD_CreateReporterGuard() { CreateAllowed(g_pReporterGuard); }
 void ZTSTD_ReleaseReporterGuard() { DestroyAfterUsers(g_pReporterGuard); }
 void ZTSTD_CreateStartupGuard() { CreateAllowed(g_pStartupGuard); }
-void ZTSTD_ReleaseStartupGuard() { delete g_pStartupGuard.exchange(nullptr); }
+void ZTSTD_ReleaseStartupGuard() { DestroyAfterUsers(g_pStartupGuard); }
 
 void ZTSTD_SetDefaultDataRoot(const wchar_t* szwRootDir) {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTSTD_SetDefaultDataRoot", 1);
