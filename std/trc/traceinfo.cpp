@@ -159,6 +159,14 @@ void TraceInfo::Flush() {
     if (m_pFile) {
         ZTSTDTRC::AppendWriters::Scope lock(m_writers, m_pFile);
         fflush(m_pFile);
+        // The scope counts as having found the end: with nothing to write the
+        // flush did not go there, and the next direct write would land on
+        // what another writer appended meanwhile.
+        const intptr_t h = lock.NeedSeek() ? _get_osfhandle(_fileno(m_pFile)) : -1;
+        if (h != -1) {
+            LARGE_INTEGER zero{};
+            SetFilePointerEx(reinterpret_cast<HANDLE>(h), zero, nullptr, FILE_END);
+        }
     }
 }
 

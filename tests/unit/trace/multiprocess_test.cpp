@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "std/trc/trace.h"
+#include "std/trc/traceinfo.h"
 #include "unit/trace/line_capture.h"
 #include "unit/trace/trace_file_util.h"
 
@@ -63,6 +65,44 @@ TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
     }
     EXPECT_EQ(static_cast<size_t>(kWriters * kLines), seen.size());
     EXPECT_EQ(static_cast<size_t>(2 * kWriters), nHeaders);  // each writer's start and closing line
+}
+
+// A writer that came and went while this process was idle: a flush in between
+// must not make this process's next line land where that writer's lines are.
+TEST_F(TraceFileTest, FlushAfterAnotherWriterLeftKeepsItsLines) {
+    const std::wstring wstrFile = PathOf(L"$flushed.log");
+    ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer();
+    pTracer->StartTraceFile(1, wstrFile.c_str());
+    ZTSTDTRC::Trace(1, L"APPEND", L"writer 9 line 0 of the shared file");
+
+    constexpr int kLines = 50;
+    std::wstring wstrCmd = L"\"" + HelperPath(L"trc_appender.exe") + L"\" \"" + wstrFile + L"\" 0 " +
+                           std::to_wstring(kLines);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    pTracer->Flush();
+    ZTSTDTRC::Trace(1, L"APPEND", L"writer 9 line 1 of the shared file");
+    pTracer->StartTraceFile(0, nullptr);
+
+    std::set<std::pair<int, int>> seen;
+    size_t nHeaders = 0;
+    for (const std::wstring& l : ReadLines(wstrFile)) {
+        if (l.rfind(L"================================= Trace Log File.", 0) == 0)
+            ++nHeaders;
+        if (!TracePrefixLength(l))
+            continue;
+        int id = -1, i = -1;
+        ASSERT_EQ(2, swscanf(TextAfterPrefix(l).c_str(), L"writer %d line %d of the shared file", &id, &i)) << l;
+        seen.insert({id, i});
+    }
+    EXPECT_EQ(static_cast<size_t>(kLines + 2), seen.size());
+    EXPECT_EQ(4u, nHeaders);  // both writers' start and closing lines
 }
 
 }  // namespace
