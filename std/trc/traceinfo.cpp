@@ -51,7 +51,7 @@ constexpr size_t kUnitTestFileBufferBytes = 131072;
 
 // A line of a stream flushed after every line goes out in one write of its
 // UTF-8 bytes and CR LF, the bytes the text-mode stream would write.
-void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8, bool bSeek) {
+void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8) {
     fflush(pFile);  // whatever the stream still holds comes first
     const intptr_t h = _get_osfhandle(_fileno(pFile));
     if (h == -1)
@@ -66,9 +66,9 @@ void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8,
     strUtf8[static_cast<size_t>(nBytes)] = '\r';
     strUtf8[static_cast<size_t>(nBytes) + 1] = '\n';
     HANDLE hFile = reinterpret_cast<HANDLE>(h);
+    // Another process may have appended since this one last wrote.
     LARGE_INTEGER zero{};
-    if (bSeek)
-        SetFilePointerEx(hFile, zero, nullptr, FILE_END);
+    SetFilePointerEx(hFile, zero, nullptr, FILE_END);
     DWORD dwWritten = 0;
     WriteFile(hFile, strUtf8.data(), static_cast<DWORD>(nBytes) + 2, &dwWritten, nullptr);
 }
@@ -120,9 +120,9 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
         return;
     }
     if (m_pFile && m_nDefaultLevel >= nWriteLevel) {
-        ZTSTDTRC::AppendWriters::Scope lock(m_writers, m_pFile);
+        ZTSTDTRC::AppendLock lock(m_pFile);
         if (!(m_nOptions & kOptNoFlush) && !wcschr(szwText, L'\n')) {
-            WriteLineThrough(m_pFile, szwText, m_strUtf8, lock.NeedSeek());
+            WriteLineThrough(m_pFile, szwText, m_strUtf8);
         } else {
             fputws(szwText, m_pFile);
             fputwc(L'\n', m_pFile);
@@ -133,7 +133,7 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
     for (ExtraFile& file : m_vecExtraFiles) {
         if (!file.pFile || file.nLevel < nWriteLevel)
             continue;
-        ZTSTDTRC::AppendWriters::Scope lock(*file.pWriters, file.pFile);
+        ZTSTDTRC::AppendLock lock(file.pFile);
         fputws(szwText, file.pFile);
         fputwc(L'\n', file.pFile);
         if (!(file.nOptions & kOptNoFlush))
@@ -157,16 +157,8 @@ void TraceInfo::Flush() {
         return;
     }
     if (m_pFile) {
-        ZTSTDTRC::AppendWriters::Scope lock(m_writers, m_pFile);
+        ZTSTDTRC::AppendLock lock(m_pFile);
         fflush(m_pFile);
-        // The scope counts as having found the end: with nothing to write the
-        // flush did not go there, and the next direct write would land on
-        // what another writer appended meanwhile.
-        const intptr_t h = lock.NeedSeek() ? _get_osfhandle(_fileno(m_pFile)) : -1;
-        if (h != -1) {
-            LARGE_INTEGER zero{};
-            SetFilePointerEx(reinterpret_cast<HANDLE>(h), zero, nullptr, FILE_END);
-        }
     }
 }
 
@@ -179,7 +171,6 @@ bool TraceInfo::OpenTraceFile(const wchar_t* szwMode) {
     setvbuf(pFile, m_vecFileBuffer.data(), _IOFBF, m_vecFileBuffer.size());
     m_pFile = pFile;
     m_bOwnFile = true;
-    m_writers.Join(pFile);
     return true;
 }
 
@@ -204,7 +195,7 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
                 m_nSizeLimit = 0;
                 m_bRotate = false;
                 if (!m_pQueue)
-                    WriteStartBlocks(m_pFile, m_writers, !(m_nOptions & kOptNoEnvironment));
+                    WriteStartBlocks(m_pFile, !(m_nOptions & kOptNoEnvironment));
             } else {
                 m_wstrFileName.clear();
             }
@@ -219,8 +210,8 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
     }
 }
 
-void TraceInfo::WriteStartBlocks(FILE* pFile, ZTSTDTRC::AppendWriters& writers, bool bEnvironment) {
-    ZTSTDTRC::AppendWriters::Scope lock(writers, pFile);
+void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
+    ZTSTDTRC::AppendLock lock(pFile);
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatHeaderLine() << L'\n' << ZTSTDTRC::FormatSystemLine();
@@ -230,8 +221,8 @@ void TraceInfo::WriteStartBlocks(FILE* pFile, ZTSTDTRC::AppendWriters& writers, 
     fflush(pFile);
 }
 
-void TraceInfo::WriteClosingLine(FILE* pFile, ZTSTDTRC::AppendWriters& writers) {
-    ZTSTDTRC::AppendWriters::Scope lock(writers, pFile);
+void TraceInfo::WriteClosingLine(FILE* pFile) {
+    ZTSTDTRC::AppendLock lock(pFile);
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatClosingLine() << L'\n';
@@ -239,16 +230,15 @@ void TraceInfo::WriteClosingLine(FILE* pFile, ZTSTDTRC::AppendWriters& writers) 
     fflush(pFile);
 }
 
-void TraceInfo::CloseStream(FILE*& pFile, ZTSTDTRC::AppendWriters& writers) {
+void TraceInfo::CloseStream(FILE*& pFile) {
     int nResult = 0;
     {
         // A close in no-flush mode still writes what the buffer holds.
-        ZTSTDTRC::AppendWriters::Scope lock(writers, pFile);
+        ZTSTDTRC::AppendLock lock(pFile);
         nResult = fclose(pFile);
         lock.Forget();
     }
     pFile = nullptr;
-    writers.Leave();
     if (nResult != 0)
         ZTSTD_FatalStop();
 }
@@ -261,19 +251,19 @@ void TraceInfo::EndTracing(bool bDestroying) {
     {
         TraceCriticalSection::Guard guard(*m_pLock);
         if (m_bActive.load() && m_pFile && !m_pQueue)
-            WriteClosingLine(m_pFile, m_writers);
+            WriteClosingLine(m_pFile);
         m_nDefaultLevel = 0;
         m_wstrFileName.clear();
         if (m_pFile && m_bOwnFile)
-            CloseStream(m_pFile, m_writers);
+            CloseStream(m_pFile);
         m_pFile = nullptr;
         m_bOwnFile = false;
         if (bDestroying) {
             for (ExtraFile& file : m_vecExtraFiles) {
                 if (!file.pFile)
                     continue;
-                WriteClosingLine(file.pFile, *file.pWriters);
-                CloseStream(file.pFile, *file.pWriters);
+                WriteClosingLine(file.pFile);
+                CloseStream(file.pFile);
             }
             m_vecExtraFiles.clear();
             m_pQueue.Release();

@@ -91,14 +91,13 @@ private:
         FILE* pFile;
         std::vector<char> vecBuffer;
         bool bPart;
-        std::unique_ptr<ZTSTDTRC::AppendWriters> pWriters;
     };
 
     void EndTracing(bool bDestroying);
     void RecomputeDerived();
-    void WriteStartBlocks(FILE* pFile, ZTSTDTRC::AppendWriters& writers, bool bEnvironment);
-    void WriteClosingLine(FILE* pFile, ZTSTDTRC::AppendWriters& writers);
-    static void CloseStream(FILE*& pFile, ZTSTDTRC::AppendWriters& writers);
+    void WriteStartBlocks(FILE* pFile, bool bEnvironment);
+    void WriteClosingLine(FILE* pFile);
+    static void CloseStream(FILE*& pFile);
     void RotateExtraFile(ExtraFile& file);
     void RotateTraceFile();
     bool OpenTraceFile(const wchar_t* szwMode);
@@ -113,7 +112,6 @@ private:
     FILE* m_pFile = nullptr;
     std::vector<char> m_vecFileBuffer;
     bool m_bOwnFile = false;
-    ZTSTDTRC::AppendWriters m_writers;
     std::string m_strUtf8;  // scratch of the line being written, under the tracer lock
     std::wstring m_wstrFileName;
     TraceModuleLevels m_mapModuleLevels;

@@ -39,29 +39,26 @@ FILE* OpenTruncated(const std::wstring& wstrName, std::vector<char>& vecBuffer) 
 
 void TraceInfo::AddExtraFile(int nLevel, uint32_t nOptions, const wchar_t* szwName, uint32_t nSizeLimit) {
     TraceCriticalSection::Guard guard(*m_pLock);
-    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, nullptr, {}, false,
-                   std::make_unique<ZTSTDTRC::AppendWriters>()};
+    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, nullptr, {}, false};
     file.pFile = _wfopen(file.wstrName.c_str(), L"aN, ccs=UTF-8");
     if (file.pFile) {
         file.vecBuffer.assign(8192, 0);
         setvbuf(file.pFile, file.vecBuffer.data(), _IOFBF, file.vecBuffer.size());
-        file.pWriters->Join(file.pFile);
-        WriteStartBlocks(file.pFile, *file.pWriters, false);
+        WriteStartBlocks(file.pFile, false);
     }
     m_vecExtraFiles.push_back(std::move(file));
     RecomputeDerived();
 }
 
 void TraceInfo::RotateExtraFile(ExtraFile& file) {
-    WriteClosingLine(file.pFile, *file.pWriters);
-    CloseStream(file.pFile, *file.pWriters);
+    WriteClosingLine(file.pFile);
+    CloseStream(file.pFile);
     const std::wstring wstrName =
         WindowsTempFolder() + BaseNameOf(file.wstrName) + (file.bPart ? L".part1" : L".part2");
     file.bPart = !file.bPart;
     file.pFile = OpenTruncated(wstrName, file.vecBuffer);
     if (file.pFile) {
-        file.pWriters->Join(file.pFile);
-        WriteStartBlocks(file.pFile, *file.pWriters, false);
+        WriteStartBlocks(file.pFile, false);
     }
 }
 
@@ -78,13 +75,12 @@ void TraceInfo::RotateTraceFile() {
     const bool bPart2 = nMark != std::wstring::npos && nMark >= nStart &&
                         m_wstrFileName.compare(nMark, 6, L".part2") == 0;
     ZTSTD_ASSERT(bPart1 || bPart2);
-    WriteClosingLine(m_pFile, m_writers);
-    CloseStream(m_pFile, m_writers);
+    WriteClosingLine(m_pFile);
+    CloseStream(m_pFile);
     m_wstrFileName[nMark + 5] = bPart1 ? L'2' : L'1';
     m_pFile = OpenTruncated(m_wstrFileName, m_vecFileBuffer);
     if (m_pFile) {
-        m_writers.Join(m_pFile);
-        WriteStartBlocks(m_pFile, m_writers, false);
+        WriteStartBlocks(m_pFile, false);
     }
     RecomputeDerived();
 }
