@@ -6,6 +6,7 @@
 
 #include "std/base/fatal.h"
 #include "std/trc/traceinfo.h"
+#include "std/win32/ztenvexpand.h"
 
 namespace ZTSTD {
 
@@ -13,11 +14,7 @@ namespace {
 
 // "%WINDIR%\Temp\", expanded once per process.
 const std::wstring& WindowsTempFolder() {
-    static const std::wstring s_wstr = [] {
-        wchar_t szw[MAX_PATH + 1] = {};
-        const DWORD n = ExpandEnvironmentStringsW(L"%WINDIR%\\Temp\\", szw, MAX_PATH + 1);
-        return n && n <= MAX_PATH + 1 ? std::wstring(szw) : std::wstring(L"C:\\Windows\\Temp\\");
-    }();
+    static const std::wstring s_wstr = ZTSTD::ExpandEnvStrings(L"%WINDIR%\\Temp\\");
     return s_wstr;
 }
 
