@@ -172,7 +172,7 @@ void Rebuild(wchar_t* pOut, const Spec& spec, const wchar_t* szwSize, wchar_t cC
     pOut[n] = L'\0';
 }
 
-// Rebuilds the specification and formats the value with it.
+// Rebuilds the conversion text and formats the value with it.
 template <class V>
 void Emit(TraceLineBuffer& line, const Spec& spec, const wchar_t* szwSize, wchar_t cConv, V value) {
     wchar_t rebuilt[24];
