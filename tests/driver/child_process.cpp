@@ -137,4 +137,11 @@ void ChildProcess::Kill(UINT exitCode) {
     WaitForSingleObject(m_process.Get(), 5000);
 }
 
+std::optional<DWORD> RunToExit(const std::wstring& exeName, const std::wstring& arguments, DWORD timeoutMs) {
+    StartOptions options;
+    options.arguments = arguments;
+    ChildProcess child(OwnModuleDir() + exeName, options);
+    return child.Wait(timeoutMs);
+}
+
 }  // namespace agentdrv

@@ -61,4 +61,9 @@ private:
 
 std::wstring QuoteArgument(const std::wstring& arg);
 
+// Runs a helper program that sits beside the driver's module with the given
+// arguments and returns its full exit code; nothing when it did not end within
+// the time-out (it is killed then).
+std::optional<DWORD> RunToExit(const std::wstring& exeName, const std::wstring& arguments, DWORD timeoutMs = 30000);
+
 }  // namespace agentdrv

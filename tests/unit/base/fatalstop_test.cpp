@@ -1,34 +1,15 @@
 #include <gtest/gtest.h>
+
+#include "tests/driver/child_process.h"
 #include <windows.h>
 
 #include <string>
 
 namespace {
 
-std::wstring HelperPath(const wchar_t* szwName) {
-    wchar_t szwSelf[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, szwSelf, MAX_PATH);
-    std::wstring wstrPath(szwSelf);
-    wstrPath.resize(wstrPath.find_last_of(L"\\/") + 1);
-    return wstrPath + szwName;
-}
-
 // Runs the child with one argument and returns its full exit code.
 DWORD RunChild(const wchar_t* szwMode) {
-    std::wstring wstrCommand = L"\"" + HelperPath(L"fatalstop_child.exe") + L"\" " + szwMode;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, wstrCommand.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
-        return 0xFFFFFFFF;
-    }
-    CloseHandle(pi.hThread);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-    DWORD dwCode = 0xFFFFFFFF;
-    GetExitCodeProcess(pi.hProcess, &dwCode);
-    CloseHandle(pi.hProcess);
-    return dwCode;
+    return agentdrv::RunToExit(L"fatalstop_child.exe", szwMode).value_or(0xFFFFFFFF);
 }
 
 TEST(FatalStop, ExitCodeOneUnlessCrashHandlingTakesTheBreakpoint) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/driver/child_process.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -173,22 +175,7 @@ TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
 namespace {
 
 DWORD RunSettingsChild() {
-    wchar_t szw[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, szw, MAX_PATH + 1);
-    std::wstring wstrExe(szw);
-    wstrExe = wstrExe.substr(0, wstrExe.find_last_of(L'\\') + 1) + L"trc_settings_child.exe";
-    std::wstring wstrCmd = L"\"" + wstrExe + L"\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return 0xFFFFFFFF;
-    DWORD dwCode = 0xFFFFFFFE;
-    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &dwCode);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return dwCode;
+    return agentdrv::RunToExit(L"trc_settings_child.exe", L"").value_or(0xFFFFFFFE);
 }
 
 TEST_F(TraceSettings_Serial, ReservedLevels) {
