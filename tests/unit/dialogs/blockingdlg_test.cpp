@@ -274,15 +274,8 @@ TEST(BlockingDlgTemplate, Dialog131AsBuilt)
     EXPECT_EQ(400, dlg->weight);
     EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
 
-    struct Expected {
-        DWORD id;
-        const wchar_t* className;
-        const wchar_t* text;
-        short x, y, cx, cy;
-        DWORD style;
-    };
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    const Expected expected[] = {
+    const std::vector<dlgtest::ExpectedItem> expected = {
         {IDCANCEL, L"Button", L"Cancel", 250, 195, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
         {IDIGNORE, L"Button", L"Ignore", 143, 195, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
         {IDRETRY, L"Button", L"Retry", 196, 195, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
@@ -297,17 +290,7 @@ TEST(BlockingDlgTemplate, Dialog131AsBuilt)
          56, 5, 241, 27, child | WS_GROUP | SS_LEFT},
         {static_cast<WORD>(-1), L"Static", L"#129", 17, 5, 20, 20, child | SS_ICON},
     };
-    ASSERT_EQ(std::size(expected), dlg->items.size());
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& e = expected[i];
-        const dlgtest::DlgItem& item = dlg->items[i];
-        EXPECT_EQ(e.id, item.id & 0xFFFF) << i;
-        EXPECT_EQ(0, _wcsicmp(e.className, item.className.c_str())) << i;
-        EXPECT_EQ(std::wstring(e.text), item.text) << i;
-        EXPECT_EQ((std::vector<short>{e.x, e.y, e.cx, e.cy}), (std::vector<short>{item.x, item.y, item.cx, item.cy}))
-            << i;
-        EXPECT_EQ(e.style, item.style) << std::hex << i;
-    }
+    dlgtest::ExpectItems(*dlg, expected);
 }
 
 }  // namespace

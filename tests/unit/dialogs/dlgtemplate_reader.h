@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -159,5 +161,31 @@ public:
 private:
     HMODULE m_hModule = nullptr;
 };
+
+// One control of a template as its table gives it.
+struct ExpectedItem {
+    DWORD id;
+    const wchar_t* className;
+    const wchar_t* text;
+    short x, y, cx, cy;
+    DWORD style;
+};
+
+// The template's controls, in order, against the table (ids compared in
+// their low 16 bits, class names case-insensitively).
+inline void ExpectItems(const DlgTemplate& dlg, const std::vector<ExpectedItem>& expected)
+{
+    ASSERT_EQ(expected.size(), dlg.items.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const ExpectedItem& e = expected[i];
+        const DlgItem& item = dlg.items[i];
+        EXPECT_EQ(e.id, item.id & 0xFFFF) << i;
+        EXPECT_EQ(0, _wcsicmp(e.className, item.className.c_str())) << i;
+        EXPECT_EQ(std::wstring(e.text), item.text) << i;
+        EXPECT_EQ((std::vector<short>{e.x, e.y, e.cx, e.cy}), (std::vector<short>{item.x, item.y, item.cx, item.cy}))
+            << i;
+        EXPECT_EQ(e.style, item.style) << std::hex << i;
+    }
+}
 
 }  // namespace dlgtest

@@ -146,31 +146,15 @@ TEST(MessageDlgTemplate, Dialog102AsBuilt)
     EXPECT_EQ(8, dlg->pointSize);
     EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
 
-    struct Expected {
-        DWORD id;
-        const wchar_t* className;
-        const wchar_t* text;
-        short x, y, cx, cy;
-        DWORD style;
-    };
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    const Expected expected[] = {
+    const std::vector<dlgtest::ExpectedItem> expected = {
         { 1001, L"RichEdit20W", L"", 4, 4, 312, 168,
           child | ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP },
         { 1004, L"Button", L"OK", 135, 180, 50, 14, child | WS_TABSTOP | BS_PUSHBUTTON },
         { IDOK, L"Button", L"OK", 60, 180, 50, 14, WS_CHILD | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON },
         { IDCANCEL, L"Button", L"Cancel", 8, 180, 50, 14, WS_CHILD | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON },
     };
-    ASSERT_EQ(std::size(expected), dlg->items.size());
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& e = expected[i];
-        const dlgtest::DlgItem& item = dlg->items[i];
-        EXPECT_EQ(e.id, item.id) << i;
-        EXPECT_EQ(0, _wcsicmp(e.className, item.className.c_str())) << i;
-        EXPECT_EQ(std::wstring(e.text), item.text) << i;
-        EXPECT_EQ((std::vector<short>{ e.x, e.y, e.cx, e.cy }), (std::vector<short>{ item.x, item.y, item.cx, item.cy })) << i;
-        EXPECT_EQ(e.style, item.style) << i;
-    }
+    dlgtest::ExpectItems(*dlg, expected);
 }
 
 }  // namespace

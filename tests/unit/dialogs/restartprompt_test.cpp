@@ -174,15 +174,8 @@ TEST(RestartPromptTemplate, Dialog101AsBuilt)
     EXPECT_EQ(8, dlg->pointSize);
     EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
 
-    struct Expected {
-        DWORD id;
-        const wchar_t* className;
-        const wchar_t* text;
-        short x, y, cx, cy;
-        DWORD style;
-    };
     const DWORD child = WS_CHILD | WS_VISIBLE;
-    const Expected expected[] = {
+    const std::vector<dlgtest::ExpectedItem> expected = {
         {1000, L"RichEdit20W", L"", 5, 5, 310, 95, child | ES_READONLY | ES_MULTILINE | ES_CENTER | WS_BORDER | WS_VSCROLL},
         {1001, L"Static", L"OS restart is required", 5, 105, 310, 8, child | WS_GROUP | SS_CENTER},
         {6, L"Button", L"Restart", 110, 120, 100, 14, child | WS_TABSTOP | BS_PUSHBUTTON},
@@ -190,17 +183,7 @@ TEST(RestartPromptTemplate, Dialog101AsBuilt)
         {1002, L"Static", L"Seconds left:", 5, 105, 289, 8, child | WS_GROUP | SS_RIGHT},
         {1003, L"Static", L"60", 300, 105, 16, 10, child | WS_GROUP | SS_LEFT},
     };
-    ASSERT_EQ(std::size(expected), dlg->items.size());
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& e = expected[i];
-        const dlgtest::DlgItem& item = dlg->items[i];
-        EXPECT_EQ(e.id, item.id) << i;
-        EXPECT_EQ(0, _wcsicmp(e.className, item.className.c_str())) << i;
-        EXPECT_EQ(std::wstring(e.text), item.text) << i;
-        EXPECT_EQ((std::vector<short>{e.x, e.y, e.cx, e.cy}), (std::vector<short>{item.x, item.y, item.cx, item.cy}))
-            << i;
-        EXPECT_EQ(e.style, item.style) << std::hex << i;
-    }
+    dlgtest::ExpectItems(*dlg, expected);
 }
 
 }  // namespace
