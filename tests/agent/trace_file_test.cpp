@@ -10,6 +10,7 @@
 
 #include "std/base/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
+#include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
 
 namespace {
@@ -72,36 +73,6 @@ protected:
         return dwCode;
     }
 
-    static std::string ReadBytes(const std::wstring& wstrPath) {
-        std::string bytes;
-        HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return bytes;
-        char buf[65536];
-        DWORD n = 0;
-        while (ReadFile(h, buf, sizeof(buf), &n, nullptr) && n)
-            bytes.append(buf, n);
-        CloseHandle(h);
-        return bytes;
-    }
-
-    static std::vector<std::wstring> Lines(const std::string& utf8) {
-        std::wstring wstr(utf8.size(), L'\0');
-        const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wstr.data(),
-                                          static_cast<int>(wstr.size()));
-        wstr.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        std::vector<std::wstring> lines;
-        for (size_t nPos = 0; nPos < wstr.size();) {
-            const size_t nEnd = wstr.find(L"\r\n", nPos);
-            lines.push_back(wstr.substr(nPos, nEnd == std::wstring::npos ? std::wstring::npos : nEnd - nPos));
-            if (nEnd == std::wstring::npos)
-                break;
-            nPos = nEnd + 2;
-        }
-        return lines;
-    }
-
     // "dd.mm.yyyy hh:mm:ss.mmm PPPPPPPP.TTTTTTTT L4 ombrel: "
     static bool HasPrefix(const std::wstring& l, const wchar_t* szwLevelModule) {
         const wchar_t* kShape = L"99.99.9999 99:99:99.999 HHHHHHHH.HHHHHHHH ";
@@ -127,13 +98,13 @@ TEST_F(TraceFile_Serial, TraceLevelWritesTheLogInTheTemporaryRoot) {
     SetTraceLevel(4);
     ASSERT_EQ(0u, RunRequest());
 
-    const std::string bytes = ReadBytes(LogPath());
+    const std::string bytes = agentdrv::ReadFileBytes(LogPath());
     ASSERT_FALSE(bytes.empty()) << "no $ombrel.log in the temporary root";
     EXPECT_EQ(0u, bytes.find("\xEF\xBB\xBF"));
     EXPECT_EQ(std::string::npos, bytes.find("\xEF\xBB\xBF", 3));
     EXPECT_EQ(std::string::npos, bytes.find("secret-value"));
 
-    const std::vector<std::wstring> lines = Lines(bytes.substr(3));
+    const std::vector<std::wstring> lines = agentdrv::Utf8CrLfLines(bytes.substr(3));
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(0u, lines[0].find(L"================================= Trace Log File. Pid=")) << lines[0];
     EXPECT_NE(std::wstring::npos, lines[0].find(L". Version - 1.0.0.0. Started ")) << lines[0];
