@@ -11,14 +11,14 @@
 #include "common/ztcrthooks.h"
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
-#include "std/base/ztexcptflags.h"
+#include "std/hstd/ztexcptflags.h"
 #include "std/base/ztbase.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/time/ztdbgtime.h"
-#include "std/win32/ztosversion.h"
+#include "std/base/ztosversion.h"
 #include "std/win32/ztprocargs.h"
-#include "std/win32/zttqpmode.h"
+#include "std/hstd/zttqpmode.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "std/base/ztcomponentkey.h"
+#include "std/hstd/ztcomponentkey.h"
 
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztllsuffix.h"
 
 namespace {
 

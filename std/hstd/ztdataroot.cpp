@@ -1,20 +1,20 @@
-#include "std/base/ztdataroot.h"
+#include "std/hstd/ztdataroot.h"
 
 #include <windows.h>
 
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
-#include "std/base/ztcomponentkey.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
-#include "std/base/zttextfuncs.h"
+#include "std/hstd/zttextfuncs.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/io/ztpath.h"
 #include "std/io/zttmppath.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztfactseams.h"
-#include "std/win32/ztosversion.h"
+#include "std/base/ztosversion.h"
 #include "std/win32/ztregquery.h"
 
 namespace {

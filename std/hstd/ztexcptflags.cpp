@@ -1,9 +1,9 @@
-#include "std/base/ztexcptflags.h"
+#include "std/hstd/ztexcptflags.h"
 
 #include <cwchar>
 #include <cwctype>
 
-#include "std/base/ztcomponentkey.h"
+#include "std/hstd/ztcomponentkey.h"
 
 int ZTSTD_FindSwitch(const wchar_t* szwName, int argc, const wchar_t* const* argv) {
     if (!szwName || !argv)

@@ -20,7 +20,7 @@
 #include "std/thr/ztlockbyname.h"
 #include "std/time/zttickcount.h"
 #include "std/trc/trace.h"
-#include "std/win32/zthostinfo.h"
+#include "std/hstd/zthostinfo.h"
 #include "std/win32/ztrandom.h"
 
 namespace

@@ -1,11 +1,11 @@
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztllsuffix.h"
 
 #include <cstdlib>
 #include <cwchar>
 
 #include "std/base/cpointer.h"
 #include "std/base/globallocks.h"
-#include "std/base/zttextfuncs.h"
+#include "std/hstd/zttextfuncs.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/time/ztdbgtime.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "std/base/cpointer.h"
-#include "std/base/ztllsuffix.h"
-#include "std/base/zttextfuncs.h"
+#include "std/hstd/ztllsuffix.h"
+#include "std/hstd/zttextfuncs.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 

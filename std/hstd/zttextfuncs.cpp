@@ -1,4 +1,4 @@
-#include "std/base/zttextfuncs.h"
+#include "std/hstd/zttextfuncs.h"
 
 #include <windows.h>
 

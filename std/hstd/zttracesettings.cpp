@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "std/base/ztcomponentkey.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"

@@ -8,9 +8,9 @@
 #include <cwchar>
 #include <vector>
 
-#include "std/time/zttime.h"
+#include "std/base/zttime.h"
 #include "std/trc/tracesensitive.h"
-#include "std/win32/ztosversion.h"
+#include "std/base/ztosversion.h"
 
 namespace ZTSTDTRC {
 

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <string>
 
-#include "std/time/zttime.h"
+#include "std/base/zttime.h"
 #include "std/trc/trace.h"
 #include "std/trc/traceerror.h"
 #include "std/trc/traceformat.h"

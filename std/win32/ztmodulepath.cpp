@@ -12,7 +12,7 @@
 #include "std/trc/trace.h"
 #include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
-#include "std/win32/ztosversion.h"
+#include "std/base/ztosversion.h"
 
 namespace
 {

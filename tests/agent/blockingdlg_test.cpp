@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "screenshot.h"
-#include "std/base/ztcomponentkey.h"
+#include "std/hstd/ztcomponentkey.h"
 
 #include <memory>
 

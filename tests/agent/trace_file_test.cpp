@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "std/base/ztcomponentkey.h"
+#include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "std/base/cpointer.h"
-#include "std/base/ztcomponentkey.h"
-#include "std/base/ztdataroot.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztdataroot.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
 #include "std/err/errcatch.h"
 #include "std/hstd/ztinit.h"

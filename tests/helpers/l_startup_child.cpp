@@ -14,7 +14,7 @@
 #include "common/ztcrashstate.h"
 #include "common/ztinitmain.h"
 #include "std/base/globallocks.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/err/errapi.h"
 #include "std/hstd/ztinit.h"
 #include "std/thr/ztcmdline.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "std/base/ztcomponentkey.h"
+#include "std/hstd/ztcomponentkey.h"
 #include "std/err/errapi.h"
 #include "std/win32/ztregquery.h"
 

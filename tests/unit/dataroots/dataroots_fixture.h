@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/hstd/ztinit.h"
 
 namespace dataroots_test {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "std/base/ztcomponentkey.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
 #include "unit/dataroots/dataroots_fixture.h"
 #include "unit/err/trace_capture.h"

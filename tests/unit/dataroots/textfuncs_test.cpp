@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "std/base/zttextfuncs.h"
+#include "std/hstd/zttextfuncs.h"
 #include "std/strings/ztutf8.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "common/vapm/vapm_procblock.h"
 #include "std/base/cpointer.h"
-#include "std/base/ztcomponentkey.h"
+#include "std/hstd/ztcomponentkey.h"
 #include "unit/dialogs/dlgtemplate_reader.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "std/win32/zthostinfo.h"
+#include "std/hstd/zthostinfo.h"
 #include "unit/procfacts/errorcheck.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "std/win32/ztosversion.h"
+#include "std/base/ztosversion.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "std/err/errapi.h"
-#include "std/win32/zttqpmode.h"
+#include "std/hstd/zttqpmode.h"
 #include "unit/procfacts/errorcheck.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "std/time/zttime.h"
+#include "std/base/zttime.h"
 
 namespace {
 

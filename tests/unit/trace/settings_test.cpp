@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "std/base/ztcomponentkey.h"
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/hstd/zttracesettings.h"
 #include "std/win32/ztmodulepath.h"
 

@@ -1,4 +1,4 @@
-#include "std/win32/zttqpmode.h"
+#include "std/hstd/zttqpmode.h"
 
 #include <windows.h>
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "std/base/ztllsuffix.h"
+#include "std/hstd/ztllsuffix.h"
 #include "std/conv/ztconv.h"
 
 bool ZTSTD::IsSwitchText(const char* szValue) { return szValue && std::strcmp(szValue, "1") == 0; }

@@ -1,4 +1,4 @@
-#include "std/win32/ztosversion.h"
+#include "std/base/ztosversion.h"
 
 #include <windows.h>
 

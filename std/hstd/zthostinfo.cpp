@@ -1,4 +1,4 @@
-#include "std/win32/zthostinfo.h"
+#include "std/hstd/zthostinfo.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@
 #include "std/memory/ztguardbuf.h"
 #include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
-#include "std/base/zttextfuncs.h"
+#include "std/hstd/zttextfuncs.h"
 #include "std/base/ztmodes.h"
 
 namespace

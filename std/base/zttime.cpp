@@ -1,4 +1,4 @@
-#include "std/time/zttime.h"
+#include "std/base/zttime.h"
 
 #include <cerrno>
 #include <climits>
