@@ -4,19 +4,18 @@
 
 #include <atomic>
 
-#include "std/err/errapi.h"
-#include "std/err/errcodes.h"
-#include "std/trc/traceinfo.h"
-
 namespace {
 std::atomic<ZTSTD_FatalHook> g_pFatalHook{nullptr};
+std::atomic<ZTSTD_TraceFlushHook> g_pTraceFlushHook{nullptr};
 std::atomic<bool> g_bCrashHandlingInstalled{false};
-
-void FlushTrace() {
-    if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer())
-        pTracer->Flush();
-}
 }  // namespace
+
+void ZTSTD_SetTraceFlushHook(ZTSTD_TraceFlushHook pHook) { g_pTraceFlushHook.store(pHook); }
+
+void ZTSTD_FlushTraceForStop() {
+    if (ZTSTD_TraceFlushHook pHook = g_pTraceFlushHook.load())
+        pHook();
+}
 
 void ZTSTD_SetFatalHook(ZTSTD_FatalHook pHook) { g_pFatalHook.store(pHook); }
 ZTSTD_FatalHook ZTSTD_GetFatalHook() { return g_pFatalHook.load(); }
@@ -35,19 +34,8 @@ void ZTSTD_FatalStop() {
 }
 
 void ZTSTD_FatalStopFlushTrace() {
-    FlushTrace();
+    ZTSTD_FlushTraceForStop();
     if (ZTSTD_FatalHook pHook = g_pFatalHook.load())
         pHook();
     ZTSTD_FatalStop();
-}
-
-void ZTSTD_ThrowAssertionFailed(const char* szFile, int nLine, const char* szExpression) {
-    FlushTrace();
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::AssertionFailed, szFile, nLine, nullptr,
-                     szExpression ? szExpression : "");
-}
-
-void ZTSTD_Assert(bool bCondition, const char* szExpression, const char* szFile, int nLine) {
-    if (!bCondition)
-        ZTSTD_ThrowAssertionFailed(szFile, nLine, szExpression);
 }

@@ -2,7 +2,7 @@
 
 #include "std/base/fatal.h"
 #include "std/base/ztinitorder.h"
-#include "std/err/errapi.h"
+#include "std/base/ztraise.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "std/base/fatal.h"
-#include "std/err/errapi.h"
+#include "std/base/ztraise.h"
 
 namespace ZTSTD {
 

@@ -5,17 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "std/hstd/ztllsuffix.h"
-#include "std/conv/ztconv.h"
-
 bool ZTSTD::IsSwitchText(const char* szValue) { return szValue && std::strcmp(szValue, "1") == 0; }
-
-std::wstring ZTSTD::GetEnvText(const char* szName) {
-    const char* szValue = std::getenv(szName);
-    if (!szValue || !*szValue)
-        return std::wstring();
-    return ZTSTD_WideFromAnsi(szValue).Get();
-}
 
 bool ZTSTD_IsUnitTestMode() { return ZTSTD::IsSwitchText(std::getenv("ZTCS_UNIT_TEST")); }
 
@@ -33,20 +23,4 @@ bool ZTSTD_IsAaCluster() {
 bool ZTK8S::ForceMirrorNfsLocks() {
     static const bool s_bForce = ZTSTD::IsSwitchText(std::getenv("TQP_FORCE_MIRROR_NFS_LOCKS"));
     return s_bForce;
-}
-
-int ZTSTD_GetClusterMode() {
-    const std::wstring wstrSuffix = ZTSTD_GetLlSuffix();
-    if (wstrSuffix.rfind(L"ztfoc", 0) == 0)
-        return 2;
-    return wstrSuffix == L"cluster" ? 1 : 0;
-}
-
-bool ZTSTD_IsFocCluster() { return ZTSTD_GetClusterMode() != 0; }
-
-int ZTSTD_GetHostedMode() {
-    const std::wstring wstrSuffix = ZTSTD_GetLlSuffix();
-    if (wstrSuffix.rfind(L"hostedinst", 0) == 0)
-        return 2;
-    return wstrSuffix.rfind(L"hostedtqp0", 0) == 0 ? 1 : 0;
 }

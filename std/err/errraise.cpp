@@ -1,9 +1,10 @@
+#include <windows.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "std/base/cpointer.h"
-#include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/err/errcreate.h"
@@ -11,6 +12,17 @@
 namespace {
 // Errno failures come from the text file reader; its source is named here.
 constexpr char kTextReaderSource[] = "textfilelinereader.cpp";
+
+// The errors sit below the text conversions, so they convert for themselves.
+std::wstring WideFromAnsiText(const char* szText) {
+    const int nChars = MultiByteToWideChar(CP_ACP, 0, szText, -1, nullptr, 0);
+    if (nChars <= 1)
+        return std::wstring();
+    std::wstring wstr(static_cast<size_t>(nChars), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, szText, -1, wstr.data(), nChars);
+    wstr.resize(wcslen(wstr.c_str()));
+    return wstr;
+}
 
 ZTERR::Error* CreateStd(int nCode, const char* szFile, int nLine, const wchar_t* szwText, ...) {
     va_list args;
@@ -76,7 +88,7 @@ void ZTSTD_ThrowErrnoError(int nErrno, int nLine) {
         const char* szText = std::strerror(nErrno);
         std::wstring wstrText;
         if (szText && *szText)
-            wstrText = ZTSTD_WideFromAnsi(szText).Get();
+            wstrText = WideFromAnsiText(szText);
         if (wstrText.empty())
             wstrText = L"errno";
         pError = CreateStd(ZTSTD_ERR::SystemError, kTextReaderSource, nLine, nullptr,

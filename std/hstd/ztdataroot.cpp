@@ -7,6 +7,7 @@
 #include "std/hstd/ztcomponentkey.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
+#include "std/hstd/ztenvmodes.h"
 #include "std/hstd/zttextfuncs.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"

@@ -11,7 +11,7 @@
 #include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
 #include "std/hstd/zttextfuncs.h"
-#include "std/base/ztmodes.h"
+#include "std/hstd/ztenvmodes.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "std/trc/trace.h"
 #include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
-#include "std/base/ztmodes.h"
+#include "std/hstd/ztenvmodes.h"
 
 namespace
 {

@@ -35,9 +35,19 @@ ModuleLevelCache g_moduleLevelCache __attribute__((init_priority(ZTSTD_INIT_ORDE
 
 ZTSTD::TraceInfo* g_pProcessTracer = nullptr;
 
+void FlushProcessTracer() {
+    if (ZTSTD::TraceInfo* pTracer = g_pProcessTracer)
+        pTracer->Flush();
+}
+
+// The fatal stop sits below the tracer and reaches it through this hook.
 struct ProcessTracerHolder {
-    ProcessTracerHolder() { g_pProcessTracer = new ZTSTD::TraceInfo; }
+    ProcessTracerHolder() {
+        g_pProcessTracer = new ZTSTD::TraceInfo;
+        ZTSTD_SetTraceFlushHook(&FlushProcessTracer);
+    }
     ~ProcessTracerHolder() {
+        ZTSTD_SetTraceFlushHook(nullptr);
         ZTSTD::TraceInfo* p = g_pProcessTracer;
         g_pProcessTracer = nullptr;
         delete p;

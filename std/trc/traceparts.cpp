@@ -6,15 +6,31 @@
 
 #include "std/base/fatal.h"
 #include "std/trc/traceinfo.h"
-#include "std/win32/ztenvexpand.h"
 
 namespace ZTSTD {
 
 namespace {
 
-// "%WINDIR%\Temp\", expanded once per process.
+// "%WINDIR%\Temp\" expanded; the text as written when the system cannot.
+// The tracer sits below the platform wrappers, so it expands for itself.
+std::wstring ExpandWindowsTemp() {
+    static const wchar_t kText[] = L"%WINDIR%\\Temp\\";
+    std::wstring wstr(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ExpandEnvironmentStringsW(kText, wstr.data(), static_cast<DWORD>(wstr.size()));
+        if (n == 0)
+            return kText;
+        if (n <= wstr.size()) {
+            wstr.resize(n - 1);
+            return wstr;
+        }
+        wstr.resize(n);
+    }
+}
+
+// Expanded once per process.
 const std::wstring& WindowsTempFolder() {
-    static const std::wstring s_wstr = ZTSTD::ExpandEnvStrings(L"%WINDIR%\\Temp\\");
+    static const std::wstring s_wstr = ExpandWindowsTemp();
     return s_wstr;
 }
 

@@ -10,6 +10,7 @@
 #include "std/hstd/ztdataroot.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
+#include "std/hstd/ztenvmodes.h"
 #include "std/err/errcatch.h"
 #include "std/hstd/ztinit.h"
 

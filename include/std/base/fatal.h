@@ -13,6 +13,12 @@ ZTSTD_FatalHook ZTSTD_GetFatalHook();
 void ZTSTD_SetCrashHandlingInstalled(bool bInstalled);
 bool ZTSTD_IsCrashHandlingInstalled();
 
+// The tracer registers its flush here (the fatal stop cannot include it, the
+// tracer sits above); null clears it. ZTSTD_FlushTraceForStop calls it when set.
+typedef void (*ZTSTD_TraceFlushHook)();
+void ZTSTD_SetTraceFlushHook(ZTSTD_TraceFlushHook pHook);
+void ZTSTD_FlushTraceForStop();
+
 // Breakpoint (only where a debugger or the crash handler takes it), then
 // exit code 1. Never returns.
 [[noreturn]] void ZTSTD_FatalStop();

@@ -6,7 +6,7 @@
 
 #include "std/hstd/ztcomponentkey.h"
 #include "std/hstd/ztllsuffix.h"
-#include "std/base/ztmodes.h"
+#include "std/hstd/ztenvmodes.h"
 #include "unit/dataroots/dataroots_fixture.h"
 #include "unit/err/trace_capture.h"
 #include "unit/procfacts/childrun.h"
