@@ -7,7 +7,7 @@ set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-set(OMBREL_TEST_LIBS ombrel_app afxlite ztstd)
+set(OMBREL_TEST_LIBS ombrel_app afxlite ztstartup ztrpt ztpar ztenv ztcore)
 
 # The agent test driver: a library for the tests and a command-line tool.
 ombrel_sources(AGENTDRV_SOURCES ${PROJECT_SOURCE_DIR}/tests/driver/*.cpp)
@@ -103,6 +103,7 @@ foreach(dir IN LISTS bench_dirs)
     ombrel_sources(bench_sources ${dir}/*.cpp)
     if(bench_sources)
       add_executable(bench_${bench} ${bench_sources})
+      target_include_directories(bench_${bench} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
       target_link_libraries(bench_${bench} PRIVATE ${OMBREL_TEST_LIBS})
     endif()
   endif()
