@@ -109,6 +109,11 @@ foreach(dir IN LISTS bench_dirs)
   endif()
 endforeach()
 
+# The layering: no include of a layer the includer does not build on, no
+# cycle between module folders or between layers.
+add_test(NAME build_layers_hold
+  COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/build/check-layers.py ${PROJECT_SOURCE_DIR} ${OMBREL_LAYER_MAP})
+
 # The shipped program itself: format, imports and resources.
 if(TARGET ombrel)
   add_test(NAME ombrel_exe_is_pe32_with_system_imports
