@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -131,62 +132,59 @@ namespace
             ZTSTD_SetServerBusyHandlerEntry(nullptr);
     }
 
-    // The order matters: each module may use those started before it.
+    // The framework's modules, in the order they start: each may use those
+    // above it. They stop in reverse, so one row holds what starts and what
+    // stops together, and a row's own steps run in the order written.
+    struct ModuleStep
+    {
+        const char* szName;
+        void (*pStart)();
+        void (*pStop)();  // null when nothing is taken down
+    };
+
+    constexpr ModuleStep kModuleSteps[] = {
+        {"shared heap", ZTSTD_StartSharedHeap, ZTSTD_StopSharedHeap},
+        {"string pool", ZTPAR_STRPOOL_CreateProcessPool, ZTPAR_STRPOOL_DestroyProcessPool},
+        {"data-root guard", ZTSTD_CreateDataRootGuard, ZTSTD_ReleaseDataRootGuard},
+        {"error module", ZTERR_ModuleStart, ZTERR_ModuleStop},
+        {"file access", ZTIO_InitializeHook, ZTIO_DeinitializeHook},
+        {"crypto module", ZTCSPWD_InitializeHook, ZTCSPWD_DeinitializeHook},
+        {"threads module", ZTTHR_InitializeModuleHook, ZTTHR_DeinitializeModuleHook},
+        {"run-time hooks", InstallRuntimeHooks, ResetRuntimeHooks},
+        {"tick source and localisation lock",
+         [] { CreateTickSourceHook(); CreateLocalisationLockHook(); },
+         [] { DestroyTickSourceHook(); DestroyLocalisationHook(); }},
+        {"error texts", ZTERR_RegisterCoreTexts, ZTERR_UnregisterCoreTexts},
+        {"random generator", ZTSTD_SeedRandomGenerator, nullptr},
+        {"thread store", CreateThreadStoreHook, ReleaseThreadStoreHook},
+        {"threads", ZTSTD_InitializeThreadsHook, ClearThreadModuleDataHook},
+        {"global reporter",
+         [] { ClearGlobalReporterHook(); ZTSTD_CreateReporterGuard(); },
+         [] { DestroyGlobalReporterHook(); ZTSTD_ReleaseReporterGuard(); }},
+        {"host facts", TraceHostFacts, nullptr},
+        {"default data root", [] { ZTSTD_SetDefaultDataRoot(L".\\"); }, nullptr},
+        {"lock-file mirror folder", SetupFileSemMirroringDirHook, nullptr},
+        {"temporary folders", ZTCV_LazyInit_ZTTMP_Init, ZTCV_LazyInit_ZTTMP_Deinit},
+        {"lock storages", ZTSTD_InitLockStoragesHook, DestroyLockStoragesHook},
+        {"named-lock registries", CreateNamedLockRegistriesHook, ReleaseNamedLockRegistriesHook},
+        {"start-up guard", ZTSTD_CreateStartupGuard,
+         [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
+        {"limits table", ZTLIM_InitializeHook, ZTLIM_DeinitializeHook},
+        {"thread store user", AddThreadStoreUserHook, DropThreadStoreUserHook},
+        {"lazy holders", CreateLazyHoldersHook, ReleaseLazyHoldersHook},
+    };
+
     void StartModules()
     {
-        ZTSTD_StartSharedHeap();                      // 3
-        ZTPAR_STRPOOL_CreateProcessPool();            // 4
-        ZTSTD_CreateDataRootGuard();                  // 5
-        ZTERR_ModuleStart();                          // 6
-        ZTIO_InitializeHook();                        // 7
-        ZTCSPWD_InitializeHook();
-        ZTTHR_InitializeModuleHook();
-        InstallRuntimeHooks();                        // 8
-        CreateTickSourceHook();                       // 9
-        CreateLocalisationLockHook();                 // 10
-        ZTERR_RegisterCoreTexts();                    // 11
-        ZTSTD_SeedRandomGenerator();                  // 12
-        CreateThreadStoreHook();                      // 13
-        ZTSTD_InitializeThreadsHook();                // 14
-        ClearGlobalReporterHook();                    // 15
-        ZTSTD_CreateReporterGuard();
-        TraceHostFacts();                             // 16
-        ZTSTD_SetDefaultDataRoot(L".\\");             // 17
-        SetupFileSemMirroringDirHook();               // 18
-        ZTCV_LazyInit_ZTTMP_Init();
-        ZTSTD_InitLockStoragesHook();
-        CreateNamedLockRegistriesHook();
-        ZTSTD_CreateStartupGuard();                   // 19
-        ZTLIM_InitializeHook();                       // 20
-        AddThreadStoreUserHook();
-        CreateLazyHoldersHook();
+        for (const ModuleStep& step : kModuleSteps)
+            step.pStart();
     }
 
     void StopModules()
     {
-        ReleaseLazyHoldersHook();                     // 1
-        DropThreadStoreUserHook();
-        ZTLIM_DeinitializeHook();
-        ClearBusyHandlerEntry();                      // 2
-        ZTSTD_ReleaseStartupGuard();
-        ReleaseNamedLockRegistriesHook();
-        DestroyLockStoragesHook();
-        ZTCV_LazyInit_ZTTMP_Deinit();
-        DestroyGlobalReporterHook();                  // 3
-        ZTSTD_ReleaseReporterGuard();
-        ClearThreadModuleDataHook();                  // 4
-        ReleaseThreadStoreHook();
-        ZTERR_UnregisterCoreTexts();                  // 5
-        DestroyTickSourceHook();                      // 6
-        DestroyLocalisationHook();
-        ResetRuntimeHooks();                          // 7
-        ZTTHR_DeinitializeModuleHook();               // 8
-        ZTCSPWD_DeinitializeHook();
-        ZTIO_DeinitializeHook();
-        ZTERR_ModuleStop();                           // 9
-        ZTSTD_ReleaseDataRootGuard();
-        ZTPAR_STRPOOL_DestroyProcessPool();
-        ZTSTD_StopSharedHeap();                       // 10
+        for (size_t i = std::size(kModuleSteps); i-- > 0;)
+            if (kModuleSteps[i].pStop)
+                kModuleSteps[i].pStop();
     }
 
     ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock()
