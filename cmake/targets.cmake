@@ -37,11 +37,11 @@ endfunction()
 #   FLAT_MODULES <folders>   the sources directly in each folder only
 #   HEADERS <folders>        public header folders under include/
 #   USES <layers>            the layers it builds on
-#   SEES_PRIVATE <layers>    lower layers whose private headers it may use too
+#   BORROWS <headers>        single private headers of a lower layer it may use
 #   LIBS <libraries>         outside libraries
 #   EXCLUDE <regex>)         sources that belong to no layer
 function(ombrel_layer name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "MODULES;FLAT_MODULES;HEADERS;USES;SEES_PRIVATE;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXCLUDE" "MODULES;FLAT_MODULES;HEADERS;USES;BORROWS;LIBS")
   set(private ${OMBREL_LAYERS_DIR}/${name}/private)
   set(public ${OMBREL_LAYERS_DIR}/${name}/public)
   file(MAKE_DIRECTORY ${private} ${public})
@@ -60,6 +60,10 @@ function(ombrel_layer name)
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${module}/*.cpp)
     list(APPEND sources ${found})
   endforeach()
+  foreach(borrowed IN LISTS arg_BORROWS)
+    ombrel_link_folder(${borrowed} ${private})
+    string(APPEND map "borrows ${name} ${borrowed}\n")
+  endforeach()
   foreach(header IN LISTS arg_HEADERS)
     ombrel_link_headers(${header} ${public})
     string(APPEND map "headers ${name} include/${header}\n")
@@ -70,9 +74,6 @@ function(ombrel_layer name)
   endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PRIVATE ${private} PUBLIC ${public})
-  foreach(lower IN LISTS arg_SEES_PRIVATE)
-    target_include_directories(${name} PRIVATE ${OMBREL_LAYERS_DIR}/${lower}/private)
-  endforeach()
   target_link_libraries(${name} PUBLIC ${arg_USES} ${arg_LIBS})
 endfunction()
 
@@ -89,14 +90,14 @@ ombrel_layer(ztcore
 
 # Environment: framework start and stop, instance suffix, data roots, host
 # facts, trace settings, temporary root; locks, temporary storage,
-# configuration and limits; the thread store. It starts and stops the core's
-# modules, so it sees their private headers.
+# configuration and limits; the thread store. The host facts borrow the
+# core's catch-and-trace-twice helper until that helper is public.
 ombrel_layer(ztenv
   MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/ztcspwd std/stress
   FLAT_MODULES std/io
   HEADERS std/hstd std/conf std/limits
   USES ztcore
-  SEES_PRIVATE ztcore)
+  BORROWS std/win32/ztcatchtwice.h)
 
 # Parameter container.
 ombrel_layer(ztpar

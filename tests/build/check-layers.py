@@ -18,12 +18,15 @@ root, layer_map = sys.argv[1], sys.argv[2]
 
 uses = {}
 owners = []  # (folder, layer), longest folder first
+borrowed = defaultdict(set)  # layer -> private headers of a lower layer it may use
 for line in open(layer_map, encoding='utf-8'):
     words = line.split()
     if not words:
         continue
     if words[0] == 'layer':
         uses[words[1]] = [w for word in words[3:] for w in word.split(';') if w]
+    elif words[0] == 'borrows':
+        borrowed[words[1]].add(words[2])
     elif words[0] in ('module', 'headers'):
         owners.append((words[2].rstrip('/') + '/', words[1]))
 owners.sort(key=lambda o: -len(o[0]))
@@ -117,7 +120,9 @@ for rel in files:
         target_layer, target_module = layer_of(target), module_of(target)
         if module and target_module and target_module != module:
             module_edges[module].add(target_module)
-        if layer and target_layer and target_layer != layer and target_layer not in below(layer):
+        if target.startswith('std/') and target_layer != layer and target not in borrowed[layer]:
+            failures.append(f'private header of another layer: {rel} ({layer}) includes {target} ({target_layer})')
+        elif layer and target_layer and target_layer != layer and target_layer not in below(layer):
             failures.append(f'upward include: {rel} ({layer}) includes {target} ({target_layer})')
 
 for group in strongly_connected(modules, module_edges):
