@@ -125,10 +125,10 @@ void COmbrelApp::RunBlockingProcessesRequest()
     try {
         RunBlockingProcessesDialog(*this, m_bUseStoredAnswer);
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(5, pError, L"ombrel", __FILE__, __LINE__, "COmbrelApp::InitInstance");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(5, pError, L"ombrel", "COmbrelApp::InitInstance");
         const std::wstring wstrText =
             L"Could not display blocking processes info. " + ZTERR_GetShortErrorDescription(pError);
-        ZTSTD_Report(wstrText.c_str(), -1, L"ombrel", __FILE__, __LINE__, ZTSTD_RPT_WARNING);
+        ZTSTD_REPORT(wstrText.c_str(), -1, L"ombrel", ZTSTD_RPT_WARNING);
     }
 }

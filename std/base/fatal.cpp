@@ -43,7 +43,7 @@ void ZTSTD_FatalStopFlushTrace() {
 
 void ZTSTD_ThrowAssertionFailed(const char* szFile, int nLine, const char* szExpression) {
     FlushTrace();
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::AssertionFailed, szFile, nLine, nullptr,
+    ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", ZTSTD_ERR::AssertionFailed, nullptr,
                      szExpression ? szExpression : "");
 }
 

@@ -64,7 +64,7 @@ std::wstring ZTSTD::ReadMarkerSuffixFile(const std::wstring& wstrPath) {
             const DWORD dwError = GetLastError();
             if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
                 return std::wstring();
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(dwError);
         }
         std::string strBytes(kReadLimit, '\0');
         DWORD dwRead = 0;
@@ -81,8 +81,8 @@ std::wstring ZTSTD::ReadMarkerSuffixFile(const std::wstring& wstrPath) {
             wstrLine.resize(kMaxSuffixLength);
         return wstrLine;
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(5, pError, L"STPREFIX", __FILE__, __LINE__, "ZTSTD::GetFileMarkerSuffix");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(5, pError, L"STPREFIX", "ZTSTD::GetFileMarkerSuffix");
         return std::wstring();
     }
 }

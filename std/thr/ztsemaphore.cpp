@@ -39,10 +39,10 @@ private:
 bool ZTSTD_CreateSemaphore(ZTSTD::Semaphore** ppSem, long nInitialCount) {
     ZTDBG::CDbgTimeMeasurer3 measure(L"ZTSTD", "ZTSTD_CreateSemaphore", 5);
     if (!ppSem || *ppSem)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "ppSem");
+        ZTSTD_THROW_BAD_PARAM("ppSem");
     HANDLE hSemaphore = CreateSemaphoreW(nullptr, nInitialCount, 0x7FFFFFFF, nullptr);
     if (!hSemaphore)
-        ZTSTD_ThrowLastError(__FILE__, __LINE__);
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     *ppSem = new ZTSTD::RcClassImpl<ZTSTD::SemaphoreImp>(hSemaphore);
     return true;
 }

@@ -8,7 +8,7 @@
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/memory/ztguardbuf.h"
-#include "std/win32/ztcatchtwice.h"
+#include "std/err/errcatch.h"
 #include "std/win32/ztfactseams.h"
 #include "std/base/zttextfuncs.h"
 #include "std/base/ztmodes.h"
@@ -26,7 +26,7 @@ namespace
 
     [[noreturn]] void ThrowNtStatus(NTSTATUS status, int nLine)
     {
-        ZTSTD_ThrowLastErrorCode(LsaNtStatusToWinError(status), __FILE__, nLine, true);
+        ZTSTD_THROW_WIN32_AT(LsaNtStatusToWinError(status), __FILE__, nLine);
     }
 
     struct HostInfo
@@ -43,7 +43,7 @@ namespace
 void ZTSTD_GetDomainNameAndSID(POLICY_PRIMARY_DOMAIN_INFO** ppInfo, bool& isWorkgroup)
 {
     if (!ppInfo || *ppInfo)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pPolicyPrimaryDomainInfo");
+        ZTSTD_THROW_BAD_PARAM("pPolicyPrimaryDomainInfo");
     try
     {
         LSA_OBJECT_ATTRIBUTES attributes;
@@ -87,19 +87,19 @@ std::wstring ZTSTD::ReadComputerName(COMPUTER_NAME_FORMAT format, ComputerNameQu
     ZTSTD::WideBuffer oComputerName;
     DWORD nSize = 15;
     if (!oComputerName.Allocate(nSize))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     oComputerName.Get()[0] = L'\0';
     if (!query(format, oComputerName.Get(), &nSize))
     {
         const DWORD dwError = GetLastError();
         if (dwError != ERROR_MORE_DATA)
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(dwError);
         // nSize now holds the room needed, terminator included.
         if (!oComputerName.Allocate(nSize))
-            ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
         oComputerName.Get()[0] = L'\0';
         if (!query(format, oComputerName.Get(), &nSize))
-            ZTSTD_ThrowLastError(__FILE__, __LINE__);
+            ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     }
     ZTSTD_ASSERT(oComputerName.IfZeroTerminated());
     return std::wstring(oComputerName.Get());
@@ -112,7 +112,7 @@ void ZTSTD_GetComputerAndDomain(std::wstring& wstrComputer, std::wstring* pwstrD
         // A failover-cluster node answers with the cluster's address.
         std::wstring wstrAddress;
         const bool bSettings = ZTSTD::FactSeams::ReadFocString(L"ztfoc_server_address", L"loopback", wstrAddress);
-        ZTSTD_Assert(bSettings, "!!pSettings", __FILE__, __LINE__);
+        ZTSTD_ASSERT_TEXT(bSettings, "!!pSettings");
         wstrComputer = wstrAddress;
         if (pwstrDomain)
             pwstrDomain->clear();

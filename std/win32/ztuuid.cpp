@@ -15,7 +15,6 @@
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
-#include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
 
 namespace
@@ -32,7 +31,7 @@ namespace
             || pMethod->bytes(reinterpret_cast<unsigned char*>(pUuid), static_cast<int>(sizeof(GUID))) != 1)
         {
             ZTSTD::FactSeams::TraceCryptoErrors(__LINE__);
-            ZTSTD_ThrowLastErrorCode(0xE0000006, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(0xE0000006);
         }
     }
 }
@@ -66,7 +65,7 @@ std::wstring ZTSTD_UuidToString()
     RPC_CSTR pText = nullptr;
     const RPC_STATUS status = UuidToStringA(&uuid, &pText);
     if (status != RPC_S_OK)
-        ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(status), __FILE__, __LINE__, false);
+        ZTSTD_THROW_WIN32_UNMAPPED(static_cast<DWORD>(status));
     const std::unique_ptr<unsigned char, RpcTextFree> pOwner(pText);
     const ZTSTD_WideFromAnsi wide(reinterpret_cast<const char*>(pText));
     return std::wstring(wide.Get());

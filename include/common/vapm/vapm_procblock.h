@@ -63,7 +63,7 @@ private:
 inline void ThrowIfFailed(LONG nResult, int nLine)
 {
     if (nResult != ERROR_SUCCESS)
-        ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nResult), kSourceFile, nLine, true);
+        ZTSTD_THROW_WIN32_AT(static_cast<DWORD>(nResult), kSourceFile, nLine);
 }
 
 }  // namespace VAPM_PROCBLOCK

@@ -22,6 +22,8 @@ void ZTERR_RethrowError(ZTERR::Error* pError);
 // (level 1 for programming errors); module null or empty means "ZTERR".
 void ZTERR_TraceCaughtError(int nLevel, ZTERR::Error* pError, const wchar_t* szwModule, const char* szFile,
                             int nLine, const char* szFunction);
+#define ZTERR_TRACE_CAUGHT(level, error, module, function) \
+    ZTERR_TraceCaughtError((level), (error), (module), __FILE__, __LINE__, (function))
 
 void ZTERR_SetErrorLoc(ZTERR::Error* pError, int nId, const wchar_t* szwModule, const wchar_t* szwArg1 = nullptr,
                        const wchar_t* szwArg2 = nullptr, const wchar_t* szwArg3 = nullptr,
@@ -56,5 +58,23 @@ ZTERR::Error* ZTERR_GetOutOfMemoryError();
             ZTSTD_ThrowBadParameter(__FILE__, __LINE__, #p);       \
     } while (0)
 
+// The raising macros: every raise names its own file and line through them.
+// The _AT forms take a position given by the caller, for errors whose source
+// is part of what the traces show.
+#define ZTERR_THROW(module, code, ...) ZTERR_throwError((module), (code), __FILE__, __LINE__, __VA_ARGS__)
+#define ZTERR_THROW_AT(file, line, module, code, ...) \
+    ZTERR_throwError((module), (code), (file), (line), __VA_ARGS__)
+#define ZTERR_CREATE(ppError, module, code, ...) \
+    ZTERR_CreateError((ppError), (module), (code), __FILE__, __LINE__, __VA_ARGS__)
+#define ZTSTD_THROW_BAD_PARAM(name) ZTSTD_ThrowBadParameter(__FILE__, __LINE__, (name))
+#define ZTSTD_THROW_BAD_PARAM_AT(file, line, name) ZTSTD_ThrowBadParameter((file), (line), (name))
+#define ZTSTD_THROW_INIT_IN_PROGRESS() ZTSTD_ThrowInitInProgress(__FILE__, __LINE__)
+
+// Win32 failures: the plain forms map the code to a framework code, the
+// _UNMAPPED forms raise "ZTSTD" 1181 with the system code as subcode.
 #define ZTSTD_THROW_LAST_ERROR() ZTSTD_ThrowLastErrorI(__FILE__, __LINE__, true)
+#define ZTSTD_THROW_LAST_ERROR_UNMAPPED() ZTSTD_ThrowLastError(__FILE__, __LINE__)
 #define ZTSTD_THROW_WIN32(code) ZTSTD_ThrowLastErrorCode((code), __FILE__, __LINE__, true)
+#define ZTSTD_THROW_WIN32_UNMAPPED(code) ZTSTD_ThrowLastErrorCode((code), __FILE__, __LINE__, false)
+#define ZTSTD_THROW_WIN32_AT(code, file, line) ZTSTD_ThrowLastErrorCode((code), (file), (line), true)
+#define ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(file, line) ZTSTD_ThrowLastError((file), (line))

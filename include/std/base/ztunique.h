@@ -1,0 +1,130 @@
+// One owner per handle: a move-only holder over a close policy. Closing keeps
+// the thread's last-error value, so a failure reported after a handle went out
+// of scope still names the real cause.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <utility>
+
+namespace ZTSTD {
+
+// Traits give the handle Type, its Invalid() value and Close(h), which
+// returns true when the close succeeded.
+template <class Traits>
+class Unique {
+public:
+    using Type = typename Traits::Type;
+
+    Unique() = default;
+    explicit Unique(Type value) : m_value(value) {}
+    Unique(const Unique&) = delete;
+    Unique& operator=(const Unique&) = delete;
+    Unique(Unique&& other) noexcept : m_value(other.Release()) {}
+    Unique& operator=(Unique&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    ~Unique() { Reset(); }
+
+    Type Get() const { return m_value; }
+    explicit operator bool() const { return m_value != Traits::Invalid(); }
+    // Gives the handle up without closing it.
+    Type Release() { return std::exchange(m_value, Traits::Invalid()); }
+    void Reset(Type value = Traits::Invalid()) {
+        Type old = std::exchange(m_value, value);
+        if (old != Traits::Invalid())
+            CloseKeepingLastError(old);
+    }
+    // Closes now; false only when the close itself failed (an empty holder
+    // closes successfully).
+    bool Close() {
+        Type old = Release();
+        return old == Traits::Invalid() || CloseKeepingLastError(old);
+    }
+    // For out-parameters of Win32 calls: empties the holder first.
+    Type* Out() {
+        Reset();
+        return &m_value;
+    }
+
+private:
+    static bool CloseKeepingLastError(Type value) {
+        const DWORD dwLastError = GetLastError();
+        const bool bClosed = Traits::Close(value);
+        SetLastError(dwLastError);
+        return bClosed;
+    }
+
+    Type m_value = Traits::Invalid();
+};
+
+struct KeyTraits {
+    using Type = HKEY;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type h) { return RegCloseKey(h) == ERROR_SUCCESS; }
+};
+
+// Handles whose failure value is null (events, processes, threads, mappings).
+struct HandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type h) { return CloseHandle(h) != FALSE; }
+};
+
+// Handles whose failure value is INVALID_HANDLE_VALUE (CreateFile).
+struct FileHandleTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool Close(Type h) { return CloseHandle(h) != FALSE; }
+};
+
+struct LocalTraits {
+    using Type = HLOCAL;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type h) { return LocalFree(h) == nullptr; }
+};
+
+struct ModuleTraits {
+    using Type = HMODULE;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type h) { return FreeLibrary(h) != FALSE; }
+};
+
+struct StdioTraits {
+    using Type = FILE*;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type p) { return std::fclose(p) == 0; }
+};
+
+struct FindTraits {
+    using Type = HANDLE;
+    static Type Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool Close(Type h) { return FindClose(h) != FALSE; }
+};
+
+struct ViewTraits {
+    using Type = void*;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type p) { return UnmapViewOfFile(p) != FALSE; }
+};
+
+struct EnvironmentBlockTraits {
+    using Type = wchar_t*;
+    static Type Invalid() { return nullptr; }
+    static bool Close(Type p) { return FreeEnvironmentStringsW(p) != FALSE; }
+};
+
+using UniqueKey = Unique<KeyTraits>;
+using UniqueHandle = Unique<HandleTraits>;
+using UniqueFileHandle = Unique<FileHandleTraits>;
+using UniqueLocal = Unique<LocalTraits>;
+using UniqueModule = Unique<ModuleTraits>;
+using UniqueStdio = Unique<StdioTraits>;
+using UniqueFind = Unique<FindTraits>;
+using UniqueView = Unique<ViewTraits>;
+using UniqueEnvironmentBlock = Unique<EnvironmentBlockTraits>;
+
+}  // namespace ZTSTD
