@@ -5,6 +5,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/memory/ztguardbuf.h"
@@ -15,13 +16,17 @@
 
 namespace
 {
-    struct LsaHandleClose
+    struct LsaHandleTraits
     {
-        void operator()(void* h) const noexcept { LsaClose(h); }
+        using Type = LSA_HANDLE;
+        static constexpr Type Invalid() { return nullptr; }
+        static bool Close(Type h) { return LsaClose(h) == 0; }
     };
-    struct LsaMemoryFree
+    struct LsaMemoryTraits
     {
-        void operator()(void* p) const noexcept { LsaFreeMemory(p); }
+        using Type = void*;
+        static constexpr Type Invalid() { return nullptr; }
+        static bool Close(Type p) { return LsaFreeMemory(p) == 0; }
     };
 
     [[noreturn]] void ThrowNtStatus(NTSTATUS status, int nLine)
@@ -52,18 +57,18 @@ void ZTSTD_GetDomainNameAndSID(POLICY_PRIMARY_DOMAIN_INFO** ppInfo, bool& isWork
         NTSTATUS status = LsaOpenPolicy(nullptr, &attributes, POLICY_VIEW_LOCAL_INFORMATION, &hPolicy);
         if (status != 0)
             ThrowNtStatus(status, __LINE__);
-        const std::unique_ptr<void, LsaHandleClose> pPolicy(hPolicy);
+        const ZTSTD::Unique<LsaHandleTraits> pPolicy(hPolicy);
 
         void* pBuffer = nullptr;
         status = LsaQueryInformationPolicy(hPolicy, PolicyPrimaryDomainInformation, &pBuffer);
         if (status != 0)
             ThrowNtStatus(status, __LINE__);
-        std::unique_ptr<void, LsaMemoryFree> pOwned(pBuffer);
+        ZTSTD::Unique<LsaMemoryTraits> pOwned(pBuffer);
 
         auto* pInfo = static_cast<POLICY_PRIMARY_DOMAIN_INFO*>(pBuffer);
         ZTSTD_ASSERT(pInfo->Name.Buffer && pInfo->Name.Length > 0);
         isWorkgroup = pInfo->Sid == nullptr;
-        *ppInfo = static_cast<POLICY_PRIMARY_DOMAIN_INFO*>(pOwned.release());
+        *ppInfo = static_cast<POLICY_PRIMARY_DOMAIN_INFO*>(pOwned.Release());
     }
     ZTSTD_CATCH_TRACE_TWICE_RETHROW(1, L"ZTSTD", "ZTSTD_GetDomainNameAndSID")
 }
@@ -74,7 +79,7 @@ void GetDomainNameAndType(std::wstring& wstrDomain, bool& isWorkgroup)
     {
         POLICY_PRIMARY_DOMAIN_INFO* pRaw = nullptr;
         ZTSTD_GetDomainNameAndSID(&pRaw, isWorkgroup);
-        const std::unique_ptr<void, LsaMemoryFree> pInfo(pRaw);
+        const ZTSTD::Unique<LsaMemoryTraits> pInfo(pRaw);
         // The LSA name is counted in bytes and need not be terminated.
         wstrDomain.assign(pRaw->Name.Buffer, pRaw->Name.Length / sizeof(wchar_t));
     }

@@ -9,6 +9,7 @@
 
 #include "std/base/fatal.h"
 #include "std/base/ztinitorder.h"
+#include "std/base/ztunique.h"
 #include "std/conv/ztconv.h"
 
 ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv
@@ -28,11 +29,6 @@ namespace
 
     // Set once on the main thread during start-up, read afterwards.
     std::unique_ptr<ProcessArgs> g_pProcessArgs __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
-
-    struct EnvBlockFree
-    {
-        void operator()(wchar_t* p) const noexcept { FreeEnvironmentStringsW(p); }
-    };
 }
 
 void ZTSTD::ParseEnvironmentBlock(const wchar_t* pBlock, std::map<std::wstring, std::wstring>& mapResult)
@@ -67,8 +63,8 @@ void ZTSTD_SetProcessArgs(int argc, wchar_t** argv)
         pArgs->vecAnsiPtrs.push_back(str.data());
     pArgs->vecAnsiPtrs.push_back(nullptr);
 
-    std::unique_ptr<wchar_t, EnvBlockFree> pEnv(GetEnvironmentStringsW());
-    ZTSTD::ParseEnvironmentBlock(pEnv.get(), pArgs->mapEnv);
+    const ZTSTD::UniqueEnvironmentBlock pEnv(GetEnvironmentStringsW());
+    ZTSTD::ParseEnvironmentBlock(pEnv.Get(), pArgs->mapEnv);
 
     g_pProcessArgs = std::move(pArgs);
 }

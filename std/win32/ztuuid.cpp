@@ -12,6 +12,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
+#include "std/base/ztunique.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
@@ -19,9 +20,11 @@
 
 namespace
 {
-    struct RpcTextFree
+    struct RpcTextTraits
     {
-        void operator()(RPC_CSTR p) const noexcept { RpcStringFreeA(&p); }
+        using Type = RPC_CSTR;
+        static constexpr Type Invalid() { return nullptr; }
+        static bool Close(Type p) { return RpcStringFreeA(&p) == RPC_S_OK; }
     };
 
     void FillFromCryptoLibrary(GUID* pUuid)
@@ -66,7 +69,7 @@ std::wstring ZTSTD_UuidToString()
     const RPC_STATUS status = UuidToStringA(&uuid, &pText);
     if (status != RPC_S_OK)
         ZTSTD_THROW_WIN32_UNMAPPED(static_cast<DWORD>(status));
-    const std::unique_ptr<unsigned char, RpcTextFree> pOwner(pText);
+    const ZTSTD::Unique<RpcTextTraits> pOwner(pText);
     const ZTSTD_WideFromAnsi wide(reinterpret_cast<const char*>(pText));
     return std::wstring(wide.Get());
 }

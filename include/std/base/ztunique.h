@@ -17,7 +17,9 @@ class Unique {
 public:
     using Type = typename Traits::Type;
 
-    Unique() = default;
+    // Constant-initialised for null-valued kinds, so a global holder is
+    // usable by other static initialisers.
+    constexpr Unique() = default;
     explicit Unique(Type value) : m_value(value) {}
     Unique(const Unique&) = delete;
     Unique& operator=(const Unique&) = delete;
@@ -63,14 +65,14 @@ private:
 
 struct KeyTraits {
     using Type = HKEY;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type h) { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
 
 // Handles whose failure value is null (events, processes, threads, mappings).
 struct HandleTraits {
     using Type = HANDLE;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type h) { return CloseHandle(h) != FALSE; }
 };
 
@@ -83,19 +85,19 @@ struct FileHandleTraits {
 
 struct LocalTraits {
     using Type = HLOCAL;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type h) { return LocalFree(h) == nullptr; }
 };
 
 struct ModuleTraits {
     using Type = HMODULE;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type h) { return FreeLibrary(h) != FALSE; }
 };
 
 struct StdioTraits {
     using Type = FILE*;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type p) { return std::fclose(p) == 0; }
 };
 
@@ -107,13 +109,13 @@ struct FindTraits {
 
 struct ViewTraits {
     using Type = void*;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type p) { return UnmapViewOfFile(p) != FALSE; }
 };
 
 struct EnvironmentBlockTraits {
     using Type = wchar_t*;
-    static Type Invalid() { return nullptr; }
+    static constexpr Type Invalid() { return nullptr; }
     static bool Close(Type p) { return FreeEnvironmentStringsW(p) != FALSE; }
 };
 
