@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <type_traits>
 
 namespace {
 
@@ -18,6 +19,16 @@ Fn Lookup(const char* szName) {
     FARPROC p = hCrt ? GetProcAddress(hCrt, szName) : nullptr;
     // Through void (*)() so the change of signature is accepted.
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
+}
+
+// The setters' one rule: call the looked-up function when the run-time has
+// it (and say whether it has), else give the fallback.
+template <class R, class Arg>
+R CallIfPresent(R(__cdecl* pSet)(Arg), std::type_identity_t<Arg> value, bool* pbPresent,
+                std::type_identity_t<R> fallback) {
+    if (pbPresent)
+        *pbPresent = pSet != nullptr;
+    return pSet ? pSet(value) : fallback;
 }
 
 std::atomic<ZTCRT::PurecallHandler> g_pPureVirtualHook{nullptr};
@@ -35,40 +46,32 @@ namespace ZTCRT {
 InvalidParameterHandler SetInvalidParameterHandler(InvalidParameterHandler pHandler, bool* pbPresent) {
     using Fn = InvalidParameterHandler(__cdecl*)(InvalidParameterHandler);
     static const Fn pSet = Lookup<Fn>("_set_invalid_parameter_handler");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(pHandler) : nullptr;
+    return CallIfPresent(pSet, pHandler, pbPresent, nullptr);
 }
 
 PurecallHandler SetPurecallHandler(PurecallHandler pHandler, bool* pbPresent) {
     using Fn = PurecallHandler(__cdecl*)(PurecallHandler);
     static const Fn pSet = Lookup<Fn>("_set_purecall_handler");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(pHandler) : nullptr;
+    return CallIfPresent(pSet, pHandler, pbPresent, nullptr);
 }
 
 NewHandler SetNewHandler(NewHandler pHandler, bool* pbPresent) {
     using Fn = NewHandler(__cdecl*)(NewHandler);
     // msvcrt exports the pair only under their C++ names.
     static const Fn pSet = Lookup<Fn>("?_set_new_handler@@YAP6AHI@ZP6AHI@Z@Z");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(pHandler) : nullptr;
+    return CallIfPresent(pSet, pHandler, pbPresent, nullptr);
 }
 
 int SetNewMode(int nMode, bool* pbPresent) {
     using Fn = int(__cdecl*)(int);
     static const Fn pSet = Lookup<Fn>("?_set_new_mode@@YAHH@Z");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(nMode) : 0;
+    return CallIfPresent(pSet, nMode, pbPresent, 0);
 }
 
 int ConfigThreadLocale(int nType) {
     using Fn = int(__cdecl*)(int);
     static const Fn pConfig = Lookup<Fn>("_configthreadlocale");
-    return pConfig ? pConfig(nType) : -1;
+    return CallIfPresent(pConfig, nType, nullptr, -1);
 }
 
 unsigned int SetAbortBehavior(unsigned int nFlags, unsigned int nMask) {

@@ -11,6 +11,7 @@
 #include "std/base/ztinitorder.h"
 #include "std/base/ztunique.h"
 #include "std/conv/ztconv.h"
+#include "std/thr/ztcmdline.h"
 
 ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv
     __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
@@ -67,6 +68,21 @@ void ZTSTD_SetProcessArgs(int argc, wchar_t** argv)
     ZTSTD::ParseEnvironmentBlock(pEnv.Get(), pArgs->mapEnv);
 
     g_pProcessArgs = std::move(pArgs);
+}
+
+int ZTSTD_SetProcessArgsFromCommandLine(const wchar_t* szwCmdLine)
+{
+    int nArgs = 0;
+    int nChars = 0;
+    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
+    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs)) ||
+        !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+        return -1;
+    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
+                           &nChars);
+    // The splitter counts the terminating null entry.
+    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
+    return nArgs - 1;
 }
 
 bool ZTSTD_GetProcessArgs(int& argc, wchar_t**& argvW, char**& argvA)

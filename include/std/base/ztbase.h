@@ -71,26 +71,13 @@ private:
 
 // The same for a concrete class with several interfaces: the one override
 // serves every interface table of T.
-template <class T, int = 1>
-class RcClassImpl final : public T {
+template <class T, int N = 1>
+class RcClassImpl final : public ZTBaseImpl<T, N> {
 public:
-    template <class... A>
-    explicit RcClassImpl(A&&... args) : T(std::forward<A>(args)...) {}
-
-    long AddRef() override { return InterlockedIncrement(&m_nRefCount); }
-
-    long Release() override {
-        const long n = InterlockedDecrement(&m_nRefCount);
-        if (n == 0)
-            delete this;
-        else if (n < 0)
-            ReportBrokenRefCount();
-        return n;
-    }
+    using ZTBaseImpl<T, N>::ZTBaseImpl;
 
 private:
     ~RcClassImpl() override = default;
-    volatile LONG m_nRefCount = 1;
 };
 
 // For objects whose life is held by their owner (stack or member):
@@ -107,25 +94,12 @@ public:
 
 // Second counting template with the behaviour of RcClassImpl.
 template <class T>
-class RC final : public T {
+class RC final : public ZTBaseImpl<T> {
 public:
-    template <class... A>
-    explicit RC(A&&... args) : T(std::forward<A>(args)...) {}
-
-    long AddRef() override { return InterlockedIncrement(&m_nRefCount); }
-
-    long Release() override {
-        const long n = InterlockedDecrement(&m_nRefCount);
-        if (n == 0)
-            delete this;
-        else if (n < 0)
-            ReportBrokenRefCount();
-        return n;
-    }
+    using ZTBaseImpl<T>::ZTBaseImpl;
 
 private:
     ~RC() override = default;
-    volatile LONG m_nRefCount = 1;
 };
 
 }  // namespace ZTSTD
