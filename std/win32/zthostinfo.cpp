@@ -16,17 +16,13 @@
 
 namespace
 {
-    struct LsaHandleTraits
+    struct LsaHandleTraits : ZTSTD::NullInvalid<LSA_HANDLE>
     {
-        using Type = LSA_HANDLE;
-        static constexpr Type Invalid() { return nullptr; }
-        static bool Close(Type h) { return LsaClose(h) == 0; }
+        static bool Close(LSA_HANDLE h) { return LsaClose(h) == 0; }
     };
-    struct LsaMemoryTraits
+    struct LsaMemoryTraits : ZTSTD::NullInvalid<void*>
     {
-        using Type = void*;
-        static constexpr Type Invalid() { return nullptr; }
-        static bool Close(Type p) { return LsaFreeMemory(p) == 0; }
+        static bool Close(void* p) { return LsaFreeMemory(p) == 0; }
     };
 
     [[noreturn]] void ThrowNtStatus(NTSTATUS status, int nLine)

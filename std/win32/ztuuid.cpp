@@ -3,7 +3,6 @@
 #include <rpc.h>
 
 #include <cstring>
-#include <memory>
 
 // The random method is the one the crypto module installs, so the method
 // interface itself is wanted here, deprecated or not.
@@ -20,11 +19,9 @@
 
 namespace
 {
-    struct RpcTextTraits
+    struct RpcTextTraits : ZTSTD::NullInvalid<RPC_CSTR>
     {
-        using Type = RPC_CSTR;
-        static constexpr Type Invalid() { return nullptr; }
-        static bool Close(Type p) { return RpcStringFreeA(&p) == RPC_S_OK; }
+        static bool Close(RPC_CSTR p) { return RpcStringFreeA(&p) == RPC_S_OK; }
     };
 
     void FillFromCryptoLibrary(GUID* pUuid)

@@ -63,60 +63,46 @@ private:
     Type m_value = Traits::Invalid();
 };
 
-struct KeyTraits {
-    using Type = HKEY;
+// Most kinds fail as null.
+template <class T>
+struct NullInvalid {
+    using Type = T;
     static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type h) { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
 
-// Handles whose failure value is null (events, processes, threads, mappings).
-struct HandleTraits {
-    using Type = HANDLE;
-    static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type h) { return CloseHandle(h) != FALSE; }
-};
-
-// Handles whose failure value is INVALID_HANDLE_VALUE (CreateFile).
-struct FileHandleTraits {
+// CreateFile and the find functions fail as INVALID_HANDLE_VALUE.
+struct MinusOneInvalid {
     using Type = HANDLE;
     static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static bool Close(Type h) { return CloseHandle(h) != FALSE; }
 };
 
-struct LocalTraits {
-    using Type = HLOCAL;
-    static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type h) { return LocalFree(h) == nullptr; }
+struct KeyTraits : NullInvalid<HKEY> {
+    static bool Close(HKEY h) { return RegCloseKey(h) == ERROR_SUCCESS; }
 };
-
-struct ModuleTraits {
-    using Type = HMODULE;
-    static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type h) { return FreeLibrary(h) != FALSE; }
+// Events, processes, threads, mappings, mutexes.
+struct HandleTraits : NullInvalid<HANDLE> {
+    static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
-
-struct StdioTraits {
-    using Type = FILE*;
-    static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type p) { return std::fclose(p) == 0; }
+struct FileHandleTraits : MinusOneInvalid {
+    static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
-
-struct FindTraits {
-    using Type = HANDLE;
-    static Type Invalid() { return INVALID_HANDLE_VALUE; }
-    static bool Close(Type h) { return FindClose(h) != FALSE; }
+struct FindTraits : MinusOneInvalid {
+    static bool Close(HANDLE h) { return FindClose(h) != FALSE; }
 };
-
-struct ViewTraits {
-    using Type = void*;
-    static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type p) { return UnmapViewOfFile(p) != FALSE; }
+struct LocalTraits : NullInvalid<HLOCAL> {
+    static bool Close(HLOCAL h) { return LocalFree(h) == nullptr; }
 };
-
-struct EnvironmentBlockTraits {
-    using Type = wchar_t*;
-    static constexpr Type Invalid() { return nullptr; }
-    static bool Close(Type p) { return FreeEnvironmentStringsW(p) != FALSE; }
+struct ModuleTraits : NullInvalid<HMODULE> {
+    static bool Close(HMODULE h) { return FreeLibrary(h) != FALSE; }
+};
+struct StdioTraits : NullInvalid<FILE*> {
+    static bool Close(FILE* p) { return std::fclose(p) == 0; }
+};
+struct ViewTraits : NullInvalid<void*> {
+    static bool Close(void* p) { return UnmapViewOfFile(p) != FALSE; }
+};
+struct EnvironmentBlockTraits : NullInvalid<wchar_t*> {
+    static bool Close(wchar_t* p) { return FreeEnvironmentStringsW(p) != FALSE; }
 };
 
 using UniqueKey = Unique<KeyTraits>;
