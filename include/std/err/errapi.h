@@ -50,12 +50,12 @@ ZTERR::Error* ZTERR_GetOutOfMemoryError();
 #define ZTSTD_CHECK_OUT_PARAM(pp)                                  \
     do {                                                           \
         if (!(pp) || *(pp))                                        \
-            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, #pp);      \
+            ZTSTD_THROW_BAD_PARAM(#pp);                            \
     } while (0)
 #define ZTSTD_CHECK_PARAM(p)                                       \
     do {                                                           \
         if (!(p))                                                  \
-            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, #p);       \
+            ZTSTD_THROW_BAD_PARAM(#p);                             \
     } while (0)
 
 // The raising macros: every raise names its own file and line through them.
@@ -64,8 +64,6 @@ ZTERR::Error* ZTERR_GetOutOfMemoryError();
 #define ZTERR_THROW(module, code, ...) ZTERR_throwError((module), (code), __FILE__, __LINE__, __VA_ARGS__)
 #define ZTERR_THROW_AT(file, line, module, code, ...) \
     ZTERR_throwError((module), (code), (file), (line), __VA_ARGS__)
-#define ZTERR_CREATE(ppError, module, code, ...) \
-    ZTERR_CreateError((ppError), (module), (code), __FILE__, __LINE__, __VA_ARGS__)
 #define ZTSTD_THROW_BAD_PARAM(name) ZTSTD_ThrowBadParameter(__FILE__, __LINE__, (name))
 #define ZTSTD_THROW_BAD_PARAM_AT(file, line, name) ZTSTD_ThrowBadParameter((file), (line), (name))
 #define ZTSTD_THROW_INIT_IN_PROGRESS() ZTSTD_ThrowInitInProgress(__FILE__, __LINE__)
@@ -77,4 +75,5 @@ ZTERR::Error* ZTERR_GetOutOfMemoryError();
 #define ZTSTD_THROW_WIN32(code) ZTSTD_ThrowLastErrorCode((code), __FILE__, __LINE__, true)
 #define ZTSTD_THROW_WIN32_UNMAPPED(code) ZTSTD_ThrowLastErrorCode((code), __FILE__, __LINE__, false)
 #define ZTSTD_THROW_WIN32_AT(code, file, line) ZTSTD_ThrowLastErrorCode((code), (file), (line), true)
+#define ZTSTD_THROW_LAST_ERROR_AT(file, line) ZTSTD_ThrowLastErrorI((file), (line), true)
 #define ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(file, line) ZTSTD_ThrowLastError((file), (line))

@@ -15,20 +15,20 @@ ZTERR::Error* ZTERR_ConvertCaughtException(const char* szFile, int nLine);
 
 // catch (...) storing the converted error into a CPointer<ZTERR::Error>.
 #define ZTERR_CATCH(ptr) \
-    catch (...) { (ptr).Attach(ZTERR_ConvertCaughtException(__FILE__, __LINE__)); }
+    catch (...) { (ptr).Attach(ZTERR_CONVERT_CAUGHT()); }
 
 // catch (...) tracing the converted error as caught, then dropping it.
 #define ZTERR_CATCH_TRACE(level, module, function)                                          \
     catch (...) {                                                                           \
-        ZTSTD::CPointer<ZTERR::Error> ztCaught_(ZTERR_ConvertCaughtException(__FILE__, __LINE__)); \
-        ZTERR_TraceCaughtError((level), ztCaught_, (module), __FILE__, __LINE__, (function)); \
+        ZTSTD::CPointer<ZTERR::Error> ztCaught_(ZTERR_CONVERT_CAUGHT());                    \
+        ZTERR_TRACE_CAUGHT((level), ztCaught_, (module), (function));                       \
     }
 
 // catch (...) tracing the converted error as caught and raising it again.
 #define ZTERR_CATCH_TRACE_RETHROW(level, module, function)                                  \
     catch (...) {                                                                           \
-        ZTERR::Error* ztCaught_ = ZTERR_ConvertCaughtException(__FILE__, __LINE__);         \
-        ZTERR_TraceCaughtError((level), ztCaught_, (module), __FILE__, __LINE__, (function)); \
+        ZTERR::Error* ztCaught_ = ZTERR_CONVERT_CAUGHT();                                   \
+        ZTERR_TRACE_CAUGHT((level), ztCaught_, (module), (function));                       \
         ZTERR_RethrowError(ztCaught_);                                                      \
     }
 
