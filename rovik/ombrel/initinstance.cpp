@@ -19,7 +19,6 @@
 #include "std/err/errloc.h"
 #include "std/hstd/zttracesettings.h"
 #include "std/io/zttmppath.h"
-#include "std/memory/ztguardbuf.h"
 #include "std/rpt/ztreport.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/traceinfo.h"

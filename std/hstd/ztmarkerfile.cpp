@@ -3,9 +3,9 @@
 #include <string>
 
 #include "std/base/cpointer.h"
-#include "std/base/ztunique.h"
 #include "std/base/ztllsuffix.h"
 #include "std/base/zttextfuncs.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 
@@ -41,8 +41,9 @@ std::wstring Decode(const std::string& strBytes) {
 
 std::wstring ZTSTD::ReadMarkerSuffixFile(const std::wstring& wstrPath) {
     try {
-        ZTSTD::UniqueFileHandle file(CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ZTSTD::UniqueFileHandle file(CreateFileW(wstrPath.c_str(), GENERIC_READ,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             const DWORD dwError = GetLastError();
             if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)

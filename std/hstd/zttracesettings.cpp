@@ -10,6 +10,7 @@
 #include "std/base/ztmodes.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztunique.h"
 #include "std/conv/ztnumconv.h"
 #include "std/err/errcatch.h"
 #include "std/hstd/ztinit.h"

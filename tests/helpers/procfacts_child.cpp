@@ -12,7 +12,6 @@
 
 #include "std/conv/ztconv.h"
 #include "std/conv/zttextops.h"
-#include "std/memory/ztguardbuf.h"
 #include "std/hstd/ztinit.h"
 #include "std/win32/ztrandom.h"
 #include "std/win32/ztprocargs.h"
