@@ -6,6 +6,7 @@
 #include "rovik/ombrel/messagedlg_link.h"
 #include "rovik/ombrel/messagedlg_res.h"
 #include "rovik/ombrel/request.h"
+#include "std/base/ztunique.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztmodulepath.h"
 
@@ -48,9 +49,9 @@ bool COmbrelDlg::SwitchOnLinkDetection()
     const std::wstring wstrPath = ZTSTD::GetSysModulePath(L"oledlg.dll");
     ZTSTDTRC::Trace(4, L"DLL_PORT", L"%hs(%ls)", "ZT_DL_LOAD_LIBRARY_EX", wstrPath.c_str());
     if (!HasDirectoryPart(wstrPath)) return false;
-    HMODULE hModule = ::LoadLibraryExW(wstrPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!hModule) return false;
-    ::FreeLibrary(hModule);
+    // Loaded only to see that it loads.
+    const ZTSTD::UniqueModule module(::LoadLibraryExW(wstrPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!module) return false;
     m_bLinks = true;
     m_richEdit.SetEventMask(ENM_LINK | ENM_CHANGE);
     m_richEdit.SetAutoURLDetect(TRUE);

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "afxlite/afxregkey.h"
+#include "std/base/ztunique.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ void StartBrowser(const std::wstring& wstrTarget)
     if (!::CreateProcessW(nullptr, szwCommandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startupInfo,
                           &processInfo))
         return;
-    ::CloseHandle(processInfo.hThread);
-    ::CloseHandle(processInfo.hProcess);
+    const ZTSTD::UniqueHandle thread(processInfo.hThread);
+    const ZTSTD::UniqueHandle process(processInfo.hProcess);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void* ZTSTD::GuardedBufferAllocate(size_t nCount, size_t nElemSize)
 {
     size_t nTotal = 0;
     if (!TotalSize(nCount, nElemSize, nTotal))
-        ZTERR_throwError(L"ZTSTD", 1183, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", 1183, nullptr);
     unsigned char* p = static_cast<unsigned char*>(std::malloc(nTotal));
     if (!p)
         return nullptr;
@@ -48,6 +48,6 @@ void ZTSTD::GuardedBufferFree(void* pData, size_t nCount, size_t nElemSize) noex
 wchar_t* ZTSTD_CheckBufferIndex(ZTSTD::WideBuffer& buffer, size_t nIndex)
 {
     if (nIndex >= buffer.GetCount())
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nIndex");
+        ZTSTD_THROW_BAD_PARAM("nIndex");
     return buffer.Get() + nIndex;
 }

@@ -18,7 +18,7 @@ void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int 
 {
     wstrResult.clear();
     if (nLength < -1)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nLength");
+        ZTSTD_THROW_BAD_PARAM("nLength");
     if (!szwSrc || !*szwSrc || nLength == 0)
         return;
     const size_t nCount = nLength == -1 ? wcslen(szwSrc) : static_cast<size_t>(nLength);
@@ -27,7 +27,7 @@ void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int 
 
     ZTSTD::WideBuffer buffer;
     if (!buffer.Allocate(nCount + 1))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     wmemcpy(buffer.Get(), szwSrc, nCopy);
     wmemset(buffer.Get() + nCopy, L'\0', nCount + 1 - nCopy);
     if (transform)
@@ -85,6 +85,6 @@ std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize)
 std::wstring ZTSTD_MemoryChunk2Hex(ZTSTD::CPointer<ZTSTD::MemoryChunk> pData)
 {
     if (!pData)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pData");
+        ZTSTD_THROW_BAD_PARAM("pData");
     return ZTSTD_Bin2HexW(pData->GetDataPtr(), pData->GetDataSize());
 }

@@ -37,7 +37,7 @@ struct ExitRelease {
 } g_exitRelease;
 
 [[noreturn]] void ThrowOutOfMemory(int nLine) {
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, nLine, nullptr);
+    ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
 }
 
 void FreeBlock(CountedString* pString) noexcept { ZTSTD_HeapFree(pString); }

@@ -17,7 +17,6 @@
 #include "std/hstd/ztllsuffix.h"
 #include "std/err/errapi.h"
 #include "std/hstd/ztinit.h"
-#include "std/thr/ztcmdline.h"
 #include "std/trc/traceinfo.h"
 #include "std/win32/ztprocargs.h"
 
@@ -89,16 +88,8 @@ ZTERR::Error* g_pErrorToRaise = nullptr;
 bool g_bFailNextAllocation = false;
 
 void SetupProcessArgs() {
-    const wchar_t* szwCmdLine = GetCommandLineW();
-    int nArgs = 0;
-    int nChars = 0;
-    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
-    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs)) ||
-        !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+    if (ZTSTD_SetProcessArgsFromCommandLine(GetCommandLineW()) < 0)
         std::exit(90);
-    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
-                           &nChars);
-    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
 }
 
 void TraceAll() {
