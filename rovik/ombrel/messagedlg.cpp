@@ -111,10 +111,12 @@ void COmbrelDlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
-void RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText)
+RequestOutcome RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText)
 {
     COmbrelDlg dlg(strCaption, strText, g_hProgramIcon);
     app.m_pMainWnd = &dlg;
-    // The ending is carried by the quit code, not by the result.
+    // The ending is the code of the quit message that ended the loop, not the
+    // result: the loop leaves it with the application.
     dlg.DoModal();
+    return RequestOutcome::QuitCode(app.m_nQuitCode);
 }

@@ -17,7 +17,7 @@ namespace {
 // The answers the agent acts on.
 constexpr int c_nAnswerRestart = 291;
 constexpr int c_nAnswerCountdownOver = 564;
-// The quit code of a withdrawn request; the stored answer stays as it is.
+// The quit code of a withdrawn request; the answer stays 0.
 constexpr int c_nQuitWithdrawn = 2;
 
 constexpr UINT_PTR c_nTickTimerId = 1;
@@ -31,10 +31,12 @@ struct RestartPromptParams {
     int32_t nForceTime;
     bool bImmediately;
     int64_t llStartTime;
+    // What the prompt ended with; ShowRestartPrompt hands it back.
+    int nAnswer;
 };
 
 // Set only while the prompt runs.
-const RestartPromptParams* g_pRestartParams = nullptr;
+RestartPromptParams* g_pRestartParams = nullptr;
 
 UINT_PTR g_nTimerId = 0;
 
@@ -74,7 +76,7 @@ void ShowItem(HWND hWnd, int nId, bool bShow)
 void EndWithAnswer(HWND hWnd, int nAnswer)
 {
     ::ShowWindow(hWnd, SW_HIDE);
-    g_nStoredAnswer = nAnswer;
+    g_pRestartParams->nAnswer = nAnswer;
     ::PostQuitMessage(nAnswer);
     ::EndDialog(hWnd, IDC_RESTART_BTN_RESTART);
 }
@@ -223,9 +225,9 @@ int ShowRestartPrompt(bool bAsk, int32_t nAskPeriod, bool bForce, int32_t nForce
     params.llStartTime = llStartTime;
 
     g_pRestartParams = &params;
-    // The answer is what the prompt stored, not the dialog box's result: a
-    // withdrawal ends the loop through the quit message.
+    // The answer is what the prompt ended with, not the dialog box's result: a
+    // withdrawal ends the loop through the quit message and leaves it 0.
     ::DialogBoxParamW(params.hInstance, MAKEINTRESOURCEW(IDD_RESTART_PROMPT), nullptr, RestartPromptDlgProc, 0);
     g_pRestartParams = nullptr;
-    return g_nStoredAnswer;
+    return params.nAnswer;
 }
