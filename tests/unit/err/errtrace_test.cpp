@@ -2,7 +2,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
-#include "trace_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "std/trc/trace.h"
-#include "trace_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "std/err/errapi.h"
 #include "std/err/error.h"
 #include "std/time/ztdbgtime.h"
-#include "unit/trace/line_capture.h"
+#include "support/line_capture.h"
 
 namespace {
 

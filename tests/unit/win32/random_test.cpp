@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "std/win32/ztrandom.h"
-#include "unit/procfacts/childrun.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/child_run.h"
+#include "support/error_check.h"
 
 TEST(Random32, SeededSequenceIsTheStandardMt19937One) {
     ZTSTD_SeedRandomGenerator(5489u);

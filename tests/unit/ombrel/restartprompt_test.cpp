@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "rovik/ombrel/restartprompt_clock.h"
-#include "unit/dialogs/dlgtemplate_reader.h"
+#include "unit/ombrel/dlgtemplate_reader.h"
 
 namespace {
 

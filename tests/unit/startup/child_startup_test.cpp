@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "unit/procfacts/childrun.h"
+#include "support/child_run.h"
 
 namespace {
 
 using procfacts_test::ChildResult;
 
 ChildResult RunStartupChild(const std::wstring& wstrArgs) {
-    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"l_startup_child.exe", wstrArgs);
+    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"startup_child.exe", wstrArgs);
 }
 
 std::vector<std::wstring> LinesStartingWith(const ChildResult& result, const std::wstring& wstrPrefix) {

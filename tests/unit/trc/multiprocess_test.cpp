@@ -8,8 +8,8 @@
 
 #include "std/trc/trace.h"
 #include "std/trc/traceinfo.h"
-#include "unit/trace/line_capture.h"
-#include "unit/trace/trace_file_util.h"
+#include "support/line_capture.h"
+#include "unit/trc/trace_file_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "std/err/errapi.h"
 #include "std/win32/zttqpmode.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/error_check.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ void EnsureProcessArgs() {
     char** argvA = nullptr;
     if (ZTSTD_GetProcessArgs(argc, argvW, argvA))
         return;
-    static wchar_t szwProgram[] = L"unit_startup2.exe";
+    static wchar_t szwProgram[] = L"unit_startup.exe";
     static wchar_t* argv[] = {szwProgram, nullptr};
     ZTSTD_SetProcessArgs(1, argv);
 }

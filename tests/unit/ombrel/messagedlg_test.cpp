@@ -13,8 +13,8 @@
 #include "rovik/ombrel/globals.h"
 #include "rovik/ombrel/messagedlg.h"
 #include "rovik/ombrel/messagedlg_link.h"
-#include "unit/err/trace_capture.h"
-#include "unit/dialogs/dlgtemplate_reader.h"
+#include "support/trace_capture.h"
+#include "unit/ombrel/dlgtemplate_reader.h"
 
 namespace {
 

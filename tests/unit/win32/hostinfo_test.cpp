@@ -4,7 +4,7 @@
 #include <string>
 
 #include "std/win32/zthostinfo.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/error_check.h"
 
 namespace {
 

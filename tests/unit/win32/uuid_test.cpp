@@ -7,7 +7,7 @@
 #include <string>
 
 #include "std/win32/ztuuid.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/error_check.h"
 
 TEST(UuidText, LowerCaseHexInGroupsWithoutBraces) {
     std::set<std::wstring> setSeen;

@@ -5,8 +5,8 @@
 
 #include "std/memory/ztautoclear.h"
 #include "std/memory/ztmemchunk.h"
-#include "unit/heapstr/framework_up.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/framework_up.h"
+#include "support/error_check.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "std/win32/ztmodulepath.h"
-#include "unit/procfacts/childrun.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/child_run.h"
+#include "support/error_check.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ bool Exists(const std::wstring& wstrPath) {
 
 TEST(ModuleFileName, NameAndFolderOfThisProgram) {
     const std::wstring wstrName = ZTSTD_GetModuleFileName();
-    const std::wstring wstrSuffix = L"unit_procfacts.exe";
+    const std::wstring wstrSuffix = L"unit_win32.exe";
     ASSERT_GT(wstrName.size(), wstrSuffix.size());
     EXPECT_EQ(wstrSuffix, wstrName.substr(wstrName.size() - wstrSuffix.size()));
     EXPECT_EQ(procfacts_test::OwnFolder(), ZTSTD_GetModuleFolder());

@@ -6,9 +6,9 @@
 
 #include "std/memory/ztheap.h"
 #include "std/memory/ztheapstring.h"
-#include "unit/heapstr/framework_up.h"
-#include "unit/procfacts/childrun.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/framework_up.h"
+#include "support/child_run.h"
+#include "support/error_check.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST(SharedHeap, NamedViewHoldsTheHeapAndItsUsers) {
 }
 
 DWORD RunChild(const wchar_t* szwMode) {
-    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"j_heapstr_child.exe", szwMode).dwExitCode;
+    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"heap_misuse_child.exe", szwMode).dwExitCode;
 }
 
 // Damaged headers and guards stop the process (exit code 1 without crash

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "std/conv/zttextops.h"
-#include "unit/procfacts/childrun.h"
+#include "support/child_run.h"
 
 namespace {
 

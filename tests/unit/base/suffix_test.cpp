@@ -7,10 +7,10 @@
 #include "std/base/ztcomponentkey.h"
 #include "std/base/ztllsuffix.h"
 #include "std/base/ztmodes.h"
-#include "unit/dataroots/dataroots_fixture.h"
-#include "unit/err/trace_capture.h"
-#include "unit/procfacts/childrun.h"
-#include "unit/procfacts/errorcheck.h"
+#include "unit/base/dataroots_fixture.h"
+#include "support/trace_capture.h"
+#include "support/child_run.h"
+#include "support/error_check.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST(SuffixChild, MarkerBesideTheExecutable) {
     };
     for (const auto& row : rows) {
         ScratchFolder folder(L"suffixexe");
-        const std::wstring wstrExe = folder.Path() + L"j_suffix_child.exe";
-        ASSERT_TRUE(CopyFileW((procfacts_test::OwnFolder() + L"j_suffix_child.exe").c_str(), wstrExe.c_str(), FALSE));
+        const std::wstring wstrExe = folder.Path() + L"suffix_report_child.exe";
+        ASSERT_TRUE(CopyFileW((procfacts_test::OwnFolder() + L"suffix_report_child.exe").c_str(), wstrExe.c_str(), FALSE));
         if (row.szMarker)
             WriteBytes(folder.Path() + L".stpsuffix", row.szMarker);
         const auto result = procfacts_test::RunChild(wstrExe, L"suffix");

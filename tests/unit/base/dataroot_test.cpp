@@ -10,9 +10,9 @@
 #include "std/base/ztexcptflags.h"
 #include "std/base/ztllsuffix.h"
 #include "std/base/ztmodes.h"
-#include "unit/dataroots/dataroots_fixture.h"
-#include "unit/err/trace_capture.h"
-#include "unit/procfacts/childrun.h"
+#include "unit/base/dataroots_fixture.h"
+#include "support/trace_capture.h"
+#include "support/child_run.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST(Switches, OncePerProcessAndNodeLocalRoot) {
     ScopedEnv aa("TQP_AA_CLUSTER", "1");
     ScopedEnv nfs("TQP_FORCE_MIRROR_NFS_LOCKS", "1");
     const auto result =
-        procfacts_test::RunChild(procfacts_test::OwnFolder() + L"j_suffix_child.exe", L"aa");
+        procfacts_test::RunChild(procfacts_test::OwnFolder() + L"suffix_report_child.exe", L"aa");
     ASSERT_EQ(5u, result.vecLines.size());
     EXPECT_EQ(L"aa", result.vecLines[0]);
     EXPECT_EQ(L"aa", result.vecLines[1]);  // the change after the first query is not seen

@@ -9,7 +9,7 @@
 #include "common/vapm/vapm_procblock.h"
 #include "std/base/cpointer.h"
 #include "std/base/ztcomponentkey.h"
-#include "unit/dialogs/dlgtemplate_reader.h"
+#include "unit/ombrel/dlgtemplate_reader.h"
 
 namespace {
 

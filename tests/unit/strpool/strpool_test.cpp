@@ -3,9 +3,9 @@
 #include <cwchar>
 
 #include "std/strpool/ztstrpool.h"
-#include "unit/err/trace_capture.h"
-#include "unit/heapstr/framework_up.h"
-#include "unit/procfacts/errorcheck.h"
+#include "support/trace_capture.h"
+#include "support/framework_up.h"
+#include "support/error_check.h"
 
 namespace {
 

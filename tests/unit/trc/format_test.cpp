@@ -5,7 +5,7 @@
 #include <string>
 
 #include "std/trc/trace.h"
-#include "unit/trace/line_capture.h"
+#include "support/line_capture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/procfacts/childrun.h"
+#include "support/child_run.h"
 
 using procfacts_test::MakeEnvBlock;
 using procfacts_test::OwnFolder;
