@@ -1,21 +1,22 @@
-// Starts a helper program with an exact environment block and collects its
-// standard output (UTF-8) and full exit code.
+// Runs a helper program to its end through the driver's child process, with
+// an exact environment block when asked, and collects its standard output
+// (UTF-8, one entry per line) and full exit code.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
-namespace procfacts_test {
+#include "tests/driver/child_process.h"
 
+namespace testsupport {
+
+// The folder of the test program, with a trailing backslash: the helpers sit there.
 inline std::wstring OwnFolder() {
-    std::vector<wchar_t> vecBuf(32768);
-    GetModuleFileNameW(nullptr, vecBuf.data(), static_cast<DWORD>(vecBuf.size()));
-    std::wstring wstrPath(vecBuf.data());
-    wstrPath.resize(wstrPath.find_last_of(L"\\/") + 1);
-    return wstrPath;
+    return agentdrv::OwnModuleDir();
 }
 
 struct ChildResult {
@@ -35,25 +36,25 @@ inline ChildResult RunChild(const std::wstring& wstrExe, const std::wstring& wst
     }
     SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
 
-    std::wstring wstrCommand = L"\"" + wstrExe + L"\" " + wstrArgs;
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hWrite;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    const BOOL bStarted = CreateProcessW(wstrExe.c_str(), wstrCommand.data(), nullptr, nullptr, TRUE,
-                                         CREATE_UNICODE_ENVIRONMENT, const_cast<wchar_t*>(pEnvBlock), nullptr,
-                                         &si, &pi);
-    const DWORD dwStartError = GetLastError();
-    CloseHandle(hWrite);
-    if (!bStarted) {
+    agentdrv::StartOptions options;
+    options.fullCommandLine = L"\"" + wstrExe + L"\" " + wstrArgs;
+    options.standardOutput = hWrite;
+    if (pEnvBlock) {
+        // The block ends with the empty entry: the first double null.
+        size_t nChars = 0;
+        while (pEnvBlock[nChars] || (nChars > 0 && pEnvBlock[nChars - 1])) ++nChars;
+        options.environmentBlock = std::wstring(pEnvBlock, nChars + 1);
+    }
+    std::optional<agentdrv::ChildProcess> child;
+    try {
+        child.emplace(wstrExe, options);
+    } catch (const std::exception& e) {
+        CloseHandle(hWrite);
         CloseHandle(hRead);
-        ADD_FAILURE() << "CreateProcessW failed: " << dwStartError;
+        ADD_FAILURE() << e.what();
         return result;
     }
-    CloseHandle(pi.hThread);
+    CloseHandle(hWrite);
 
     std::string strOut;
     char buf[4096];
@@ -61,9 +62,9 @@ inline ChildResult RunChild(const std::wstring& wstrExe, const std::wstring& wst
     while (ReadFile(hRead, buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
         strOut.append(buf, dwRead);
     CloseHandle(hRead);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 30000));
-    GetExitCodeProcess(pi.hProcess, &result.dwExitCode);
-    CloseHandle(pi.hProcess);
+    const std::optional<DWORD> exitCode = child->Wait(30000);
+    EXPECT_TRUE(exitCode.has_value()) << "the child did not end within 30 s";
+    result.dwExitCode = exitCode.value_or(STILL_ACTIVE);
 
     const int nWide = MultiByteToWideChar(CP_UTF8, 0, strOut.data(), static_cast<int>(strOut.size()), nullptr, 0);
     std::wstring wstrOut(static_cast<size_t>(nWide), L'\0');
@@ -85,4 +86,4 @@ inline std::wstring MakeEnvBlock(const std::vector<std::wstring>& vecEntries) {
     return wstrBlock;
 }
 
-}  // namespace procfacts_test
+}  // namespace testsupport

@@ -1,4 +1,5 @@
-// Runs a call expected to raise a framework error; gives module and code.
+// Runs a call expected to raise a framework error; gives module, code,
+// subcode and message.
 #pragma once
 
 #include <functional>
@@ -7,7 +8,7 @@
 #include "std/base/cpointer.h"
 #include "std/err/error.h"
 
-namespace procfacts_test {
+namespace testsupport {
 
 struct RaisedError {
     bool bRaised = false;
@@ -32,4 +33,4 @@ inline RaisedError CatchError(const std::function<void()>& call) {
     return result;
 }
 
-}  // namespace procfacts_test
+}  // namespace testsupport

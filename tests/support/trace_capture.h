@@ -1,6 +1,11 @@
-// Captures the trace calls that reach the process tracer.
+// Captures what reaches the process tracer while it lives: each trace call it
+// accepts (with its arguments) and each finished line it writes (prefix
+// included).
 #pragma once
 
+#include <cstring>
+#include <cwctype>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,7 +30,10 @@ public:
         ZTSTD_GetProcessTracer()->SetLineSink(nullptr);
         ZTSTD_GetProcessTracer()->SetLevelInForce(0);
     }
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
 
+    // Calls come before the tracer takes its lock, so from several threads at once.
     void OnTrace(int nLevel, const wchar_t* szwModule, const wchar_t* szwFormat,
                  const ZTSTDTRC::TraceArgs& args) override {
         CapturedTrace t{nLevel, szwModule, szwFormat, {}, {}, {}};
@@ -53,17 +61,60 @@ public:
             t.vecNumbers.push_back(n);
             t.vecTexts.push_back(text);
         }
-        m_vecLines.push_back(std::move(t));
+        std::lock_guard<std::mutex> lock(m_callsMutex);
+        m_vecCalls.push_back(std::move(t));
+    }
+    // Lines are written under the tracer's lock.
+    void OnLine(int nWriteLevel, const wchar_t* szwLine) override {
+        m_vecLines.emplace_back(szwLine);
+        m_vecWriteLevels.push_back(nWriteLevel);
     }
 
     // The captured calls whose format begins with the given text.
     std::vector<CapturedTrace> StartingWith(const wchar_t* szwPrefix) const {
         std::vector<CapturedTrace> result;
-        for (const CapturedTrace& t : m_vecLines)
+        for (const CapturedTrace& t : m_vecCalls)
             if (t.wstrFormat.rfind(szwPrefix, 0) == 0)
                 result.push_back(t);
         return result;
     }
 
-    std::vector<CapturedTrace> m_vecLines;
+    std::vector<CapturedTrace> m_vecCalls;
+    std::vector<std::wstring> m_vecLines;
+    std::vector<int> m_vecWriteLevels;
+
+private:
+    std::mutex m_callsMutex;
 };
+
+// The length of a well-formed prefix "dd.mm.yyyy hh:mm:ss.mmm PID.TID Ln MODULE: ",
+// or 0 when the line does not start with one.
+inline size_t TracePrefixLength(const std::wstring& wstrLine) {
+    const wchar_t* kShape = L"99.99.9999 99:99:99.999 HHHHHHHH.HHHHHHHH L";
+    size_t i = 0;
+    for (; kShape[i]; ++i) {
+        if (i >= wstrLine.size())
+            return 0;
+        const wchar_t c = wstrLine[i];
+        const wchar_t s = kShape[i];
+        const bool bOk = s == L'9' ? (c >= L'0' && c <= L'9')
+                       : s == L'H' ? ((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'))
+                                   : c == s;
+        if (!bOk)
+            return 0;
+    }
+    const size_t nDigits = i;
+    while (i < wstrLine.size() && iswdigit(wstrLine[i]))
+        ++i;
+    if (i == nDigits || i >= wstrLine.size() || wstrLine[i] != L' ')
+        return 0;
+    const size_t nColon = wstrLine.find(L": ", i + 1);
+    if (nColon == std::wstring::npos || nColon - (i + 1) < 6)
+        return 0;
+    return nColon + 2;
+}
+
+inline std::wstring TextAfterPrefix(const std::wstring& wstrLine) {
+    const size_t n = TracePrefixLength(wstrLine);
+    return n ? wstrLine.substr(n) : L"<no prefix>" + wstrLine;
+}

@@ -101,7 +101,7 @@ TEST_F(FrameworkWithSuffix, DataRootTraceAndCaughtRegistryFaults) {
     EXPECT_EQ(wstrRoot, lines[0].vecTexts[1]);
     // The empty value is an assertion failure, caught where it was met.
     bool bAssertionTraced = false;
-    for (const auto& line : capture.m_vecLines)
+    for (const auto& line : capture.m_vecCalls)
         for (const auto& text : line.vecTexts)
             if (text.find(L"!wstrPath.empty()") != std::wstring::npos)
                 bAssertionTraced = true;
@@ -179,7 +179,7 @@ TEST(Switches, OncePerProcessAndNodeLocalRoot) {
     ScopedEnv aa("TQP_AA_CLUSTER", "1");
     ScopedEnv nfs("TQP_FORCE_MIRROR_NFS_LOCKS", "1");
     const auto result =
-        procfacts_test::RunChild(procfacts_test::OwnFolder() + L"suffix_report_child.exe", L"aa");
+        testsupport::RunChild(testsupport::OwnFolder() + L"suffix_report_child.exe", L"aa");
     ASSERT_EQ(5u, result.vecLines.size());
     EXPECT_EQ(L"aa", result.vecLines[0]);
     EXPECT_EQ(L"aa", result.vecLines[1]);  // the change after the first query is not seen

@@ -62,10 +62,10 @@ TEST(SuffixChild, MarkerBesideTheExecutable) {
     for (const auto& row : rows) {
         ScratchFolder folder(L"suffixexe");
         const std::wstring wstrExe = folder.Path() + L"suffix_report_child.exe";
-        ASSERT_TRUE(CopyFileW((procfacts_test::OwnFolder() + L"suffix_report_child.exe").c_str(), wstrExe.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileW((testsupport::OwnFolder() + L"suffix_report_child.exe").c_str(), wstrExe.c_str(), FALSE));
         if (row.szMarker)
             WriteBytes(folder.Path() + L".stpsuffix", row.szMarker);
-        const auto result = procfacts_test::RunChild(wstrExe, L"suffix");
+        const auto result = testsupport::RunChild(wstrExe, L"suffix");
         EXPECT_EQ(0u, result.dwExitCode);
         const std::vector<std::wstring> expected = {row.szwSuffix,      row.szwForNames, row.szwRegRoot,
                                                     row.szwClusterMode, L"explicit",     row.szwSuffix};
@@ -111,7 +111,7 @@ TEST_F(FrameworkWithSuffix, SuffixDecidesModesAndRegistryRoot) {
 
 TEST_F(FrameworkWithSuffix, SettersTraceAndRefuseTheSeparator) {
     TraceCapture capture(1);
-    const auto raised = procfacts_test::CatchError([] { ZTSTD::SetLlSuffixForThread(L"_node"); });
+    const auto raised = testsupport::CatchError([] { ZTSTD::SetLlSuffixForThread(L"_node"); });
     EXPECT_EQ(1187, raised.nCode);
     EXPECT_EQ(L"Bad parameter \"szwSuffix\"", raised.wstrMessage);
     EXPECT_EQ(L"", ZTSTD_GetLlSuffix());

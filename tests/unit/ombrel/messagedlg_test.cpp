@@ -213,7 +213,7 @@ TEST(MessageDlgRun, WithdrawnRequestEndsTheLoopWithQuitCodeTwo)
 
     // The link-detection test traces the library it loads.
     bool bTraced = false;
-    for (const CapturedTrace& t : capture.m_vecLines) {
+    for (const CapturedTrace& t : capture.m_vecCalls) {
         if (t.wstrModule == L"DLL_PORT" && t.wstrFormat == L"%hs(%ls)" && t.nLevel == 4 && t.vecTexts.size() == 2
             && t.vecTexts[0] == L"ZT_DL_LOAD_LIBRARY_EX" && t.vecTexts[1].size() > 11
             && _wcsicmp(t.vecTexts[1].c_str() + t.vecTexts[1].size() - 11, L"\\oledlg.dll") == 0)

@@ -9,10 +9,10 @@
 
 namespace {
 
-using procfacts_test::ChildResult;
+using testsupport::ChildResult;
 
 ChildResult RunStartupChild(const std::wstring& wstrArgs) {
-    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"startup_child.exe", wstrArgs);
+    return testsupport::RunChild(testsupport::OwnFolder() + L"startup_child.exe", wstrArgs);
 }
 
 std::vector<std::wstring> LinesStartingWith(const ChildResult& result, const std::wstring& wstrPrefix) {

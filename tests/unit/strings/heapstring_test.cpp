@@ -12,7 +12,7 @@
 
 namespace {
 
-using procfacts_test::CatchError;
+using testsupport::CatchError;
 
 const ZTSTD::HeapStringHeader& HeaderOf(const wchar_t* szw) {
     return reinterpret_cast<const ZTSTD::HeapStringHeader*>(szw)[-1];
@@ -148,7 +148,7 @@ TEST(SharedHeap, NamedViewHoldsTheHeapAndItsUsers) {
 }
 
 DWORD RunChild(const wchar_t* szwMode) {
-    return procfacts_test::RunChild(procfacts_test::OwnFolder() + L"heap_misuse_child.exe", szwMode).dwExitCode;
+    return testsupport::RunChild(testsupport::OwnFolder() + L"heap_misuse_child.exe", szwMode).dwExitCode;
 }
 
 // Damaged headers and guards stop the process (exit code 1 without crash

@@ -10,7 +10,7 @@
 
 namespace {
 
-using procfacts_test::CatchError;
+using testsupport::CatchError;
 
 using MemoryChunk = FrameworkUp;
 using AutoClear = FrameworkUp;

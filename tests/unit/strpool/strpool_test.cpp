@@ -109,7 +109,7 @@ TEST(StringPoolLife, ProcessPoolLivesWithTheFramework) {
     ZTSTD_Deinitialize();
     EXPECT_FALSE(ZTPAR_STRPOOL::GetProcessPool());
     // Without the shared heap there is no room for a string.
-    EXPECT_EQ(1183, procfacts_test::CatchError([] { StringsPool::AddString(L"x"); }).nCode);
+    EXPECT_EQ(1183, testsupport::CatchError([] { StringsPool::AddString(L"x"); }).nCode);
 }
 
 }  // namespace

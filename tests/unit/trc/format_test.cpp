@@ -5,7 +5,7 @@
 #include <string>
 
 #include "std/trc/trace.h"
-#include "support/line_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(TraceFormat, TableOfFormatsAndArguments) {
         {L"%d %d", With(1), L"1 ", "m_nIndex < m_nSize"},
     };
     for (const FormatCase& c : cases) {
-        LineCapture capture(1);
+        TraceCapture capture(1);
         c.call(c.szwFormat);
         ASSERT_EQ(1u, capture.m_vecLines.size()) << c.szwFormat;
         const std::wstring wstrText = TextAfterPrefix(capture.m_vecLines[0]);
@@ -91,14 +91,14 @@ TEST(TraceFormat, TableOfFormatsAndArguments) {
 }
 
 TEST(TraceFormat, LineBreaksAreFolded) {
-    LineCapture capture(4);
+    TraceCapture capture(4);
     ZTSTDTRC::Trace(4, L"TST", L"first\r\n    word %ls|\n\n\tend\n", L"x\n  y");
     ASSERT_EQ(1u, capture.m_vecLines.size());
     EXPECT_EQ(L"first word x   y| end ", TextAfterPrefix(capture.m_vecLines[0]));
 }
 
 TEST(TraceFormat, PrefixLayout) {
-    LineCapture capture(3);
+    TraceCapture capture(3);
     ZTSTDTRC::Trace(3, L"ABCDE", L"five");
     ZTSTDTRC::Trace(2, L"ABCDEFG", L"seven");
     ZTSTDTRC::Trace(4, L"ABCDE", L"above the level");
@@ -119,7 +119,7 @@ TEST(TraceFormat, PrefixLayout) {
 }
 
 TEST(TraceFormat, LongTextIsSplitIntoPrefixedLines) {
-    LineCapture capture(1);
+    TraceCapture capture(1);
     std::wstring wstrText;
     for (int i = 0; i < 10000; ++i)
         wstrText += static_cast<wchar_t>(L'a' + i % 26);
@@ -142,7 +142,7 @@ TEST(TraceFormat, LongTextIsSplitIntoPrefixedLines) {
 }
 
 TEST(TraceFormat, OverlongLineIsCutAtTheOverflowLimit) {
-    LineCapture capture(1);
+    TraceCapture capture(1);
     const std::wstring wstrText(600000, L'z');
     ZTSTDTRC::Trace(1, L"TST", L"%ls%ls", wstrText.c_str(), L"dropped");
     ASSERT_FALSE(capture.m_vecLines.empty());
@@ -155,14 +155,14 @@ TEST(TraceFormat, OverlongLineIsCutAtTheOverflowLimit) {
 }
 
 TEST(TraceFormat, NothingIsBuiltAboveTheLevelOrWithoutTracer) {
-    LineCapture capture(0);
+    TraceCapture capture(0);
     ZTSTDTRC::Trace(1, L"TST", L"off");
     EXPECT_TRUE(capture.m_vecLines.empty());
     EXPECT_FALSE(ZTSTDTRC::IsTraceOn(1, L"TST"));
 }
 
 TEST(TraceFormat, ModuleLevelReachesEveryOutputAtWriteLevelZero) {
-    LineCapture capture(1);
+    TraceCapture capture(1);
     ZTSTD_GetProcessTracer()->SetModuleLevel(L"MODX", 5);
     ZTSTDTRC::Trace(5, L"MODX", L"own level");
     ZTSTDTRC::Trace(5, L"OTHER", L"default level");

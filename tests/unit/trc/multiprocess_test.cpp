@@ -2,22 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "std/trc/trace.h"
 #include "std/trc/traceinfo.h"
-#include "support/line_capture.h"
+#include "support/trace_capture.h"
+#include "tests/driver/child_process.h"
 #include "unit/trc/trace_file_util.h"
 
 namespace {
 
 std::wstring HelperPath(const wchar_t* szwName) {
-    wchar_t szw[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, szw, MAX_PATH + 1);
-    std::wstring wstr(szw);
-    return wstr.substr(0, wstr.find_last_of(L'\\') + 1) + szwName;
+    return agentdrv::OwnModuleDir() + szwName;
+}
+
+// The helper with the command line as given.
+agentdrv::ChildProcess StartHelper(const std::wstring& wstrCmd) {
+    agentdrv::StartOptions options;
+    options.fullCommandLine = wstrCmd;
+    return agentdrv::ChildProcess(HelperPath(L"trc_appender.exe"), options);
 }
 
 TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
@@ -29,26 +35,19 @@ TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
     const std::wstring wstrEvent = L"trc_appender_go_" + std::to_wstring(GetCurrentProcessId());
     HANDLE hGo = CreateEventW(nullptr, TRUE, FALSE, wstrEvent.c_str());
     ASSERT_TRUE(hGo);
-    std::vector<PROCESS_INFORMATION> children;
+    std::vector<agentdrv::ChildProcess> children;
     for (int id = 0; id < kWriters; ++id) {
         std::wstring wstrCmd = L"\"" + HelperPath(L"trc_appender.exe") + L"\" \"" + wstrFile + L"\" " +
                                std::to_wstring(id) + L" " + std::to_wstring(kLines) +
                                (id == 0 ? L"" : L" " + wstrEvent);
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-        children.push_back(pi);
+        children.push_back(StartHelper(wstrCmd));
     }
     Sleep(150);
     SetEvent(hGo);
-    for (PROCESS_INFORMATION& pi : children) {
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 120000));
-        DWORD dwCode = 99;
-        GetExitCodeProcess(pi.hProcess, &dwCode);
-        EXPECT_EQ(0u, dwCode);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
+    for (agentdrv::ChildProcess& child : children) {
+        const std::optional<DWORD> dwCode = child.Wait(120000);
+        ASSERT_TRUE(dwCode.has_value());
+        EXPECT_EQ(0u, *dwCode);
     }
     CloseHandle(hGo);
 
@@ -78,13 +77,7 @@ TEST_F(TraceFileTest, FlushAfterAnotherWriterLeftKeepsItsLines) {
     constexpr int kLines = 50;
     std::wstring wstrCmd = L"\"" + HelperPath(L"trc_appender.exe") + L"\" \"" + wstrFile + L"\" 0 " +
                            std::to_wstring(kLines);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(pi.hProcess, 60000));
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    ASSERT_TRUE(StartHelper(wstrCmd).Wait(60000).has_value());
 
     pTracer->Flush();
     ZTSTDTRC::Trace(1, L"APPEND", L"writer 9 line 1 of the shared file");

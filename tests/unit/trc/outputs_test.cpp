@@ -8,7 +8,7 @@
 
 #include "std/base/ztbase.h"
 #include "std/trc/trace.h"
-#include "support/line_capture.h"
+#include "support/trace_capture.h"
 #include "unit/trc/trace_file_util.h"
 
 namespace {

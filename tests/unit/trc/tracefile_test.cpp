@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "std/trc/trace.h"
-#include "support/line_capture.h"
+#include "support/trace_capture.h"
 #include "unit/trc/trace_file_util.h"
 
 namespace {

@@ -22,8 +22,8 @@ const char c_szUtf8Manifest[] =
 // A copy of the child whose manifest asks for the UTF-8 code page.
 class Utf8Child {
 public:
-    Utf8Child() : m_wstrPath(procfacts_test::OwnFolder() + L"procfacts_child_utf8.exe") {
-        const std::wstring wstrSource = procfacts_test::OwnFolder() + L"procfacts_child.exe";
+    Utf8Child() : m_wstrPath(testsupport::OwnFolder() + L"procfacts_child_utf8.exe") {
+        const std::wstring wstrSource = testsupport::OwnFolder() + L"procfacts_child.exe";
         if (!CopyFileW(wstrSource.c_str(), m_wstrPath.c_str(), FALSE))
             return;
         HANDLE hUpdate = BeginUpdateResourceW(m_wstrPath.c_str(), FALSE);
@@ -72,7 +72,7 @@ TEST(AnsiFromWide, WholeTextsUnderAUtf8CodePage) {
     std::wstring wstrArgs = L"ansi";
     for (const std::wstring& wstrText : texts)
         wstrArgs += L" " + wstrText;
-    const procfacts_test::ChildResult result = procfacts_test::RunChild(child.GetPath(), wstrArgs);
+    const testsupport::ChildResult result = testsupport::RunChild(child.GetPath(), wstrArgs);
     ASSERT_EQ(0u, result.dwExitCode);
     ASSERT_EQ(5u, result.vecLines.size());
     if (result.vecLines[0] != L"acp=65001")

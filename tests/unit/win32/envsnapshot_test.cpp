@@ -6,9 +6,9 @@
 
 #include "support/child_run.h"
 
-using procfacts_test::MakeEnvBlock;
-using procfacts_test::OwnFolder;
-using procfacts_test::RunChild;
+using testsupport::MakeEnvBlock;
+using testsupport::OwnFolder;
+using testsupport::RunChild;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(EnvSnapshot, ChildSeesTheCraftedBlockByExactName) {
     for (const Row& row : rows)
         wstrArgs += L" \"" + std::wstring(row.szwName) + L"\"";
 
-    const procfacts_test::ChildResult result = RunChild(ChildExe(), wstrArgs, wstrBlock.c_str());
+    const testsupport::ChildResult result = RunChild(ChildExe(), wstrArgs, wstrBlock.c_str());
     ASSERT_EQ(0u, result.dwExitCode);
     ASSERT_GE(result.vecLines.size(), std::size(rows));
     for (size_t i = 0; i < std::size(rows); ++i) {
@@ -67,7 +67,7 @@ TEST(EnvSnapshot, ChildSeesTheCraftedBlockByExactName) {
 TEST(EnvSnapshot, EntryWithoutEqualsSignHasEmptyValue) {
     // The block reaches the child as it was given, malformed entry included.
     const std::wstring wstrBlock = MakeEnvBlock({L"NOVALUE", L"SystemRoot=C:\\windows"});
-    const procfacts_test::ChildResult result = RunChild(ChildExe(), L"snapshot NOVALUE SystemRoot", wstrBlock.c_str());
+    const testsupport::ChildResult result = RunChild(ChildExe(), L"snapshot NOVALUE SystemRoot", wstrBlock.c_str());
     ASSERT_EQ(0u, result.dwExitCode);
     ASSERT_GE(result.vecLines.size(), 2u);
     EXPECT_EQ(L"3=C:\\windows", result.vecLines[1]);
@@ -77,7 +77,7 @@ TEST(EnvSnapshot, EntryWithoutEqualsSignHasEmptyValue) {
 TEST(ProcessArgs, AnsiCopiesEndWithNull) {
     if (GetACP() != 1252)
         GTEST_SKIP() << "expected bytes are those of code page 1252";
-    const procfacts_test::ChildResult result =
+    const testsupport::ChildResult result =
         RunChild(ChildExe(), L"snapshot plain Gr\u00fc\u00dfe \u65e5\u672c \"\"");
     ASSERT_EQ(0u, result.dwExitCode);
     // lines: 4 lookups, argc, ansi0..ansi5, end
@@ -92,6 +92,6 @@ TEST(ProcessArgs, AnsiCopiesEndWithNull) {
 }
 
 TEST(ProcessArgs, SecondSetStopsTheProcess) {
-    const procfacts_test::ChildResult result = RunChild(ChildExe(), L"twice");
+    const testsupport::ChildResult result = RunChild(ChildExe(), L"twice");
     EXPECT_EQ(1u, result.dwExitCode);
 }

@@ -49,7 +49,7 @@ TEST(ExpandEnvStrings, LongResultsAreNotCut) {
 }
 
 TEST(ExpandEnvStrings, NullIsABadParameter) {
-    const procfacts_test::RaisedError error = procfacts_test::CatchError([] { ZTSTD::ExpandEnvStrings(nullptr); });
+    const testsupport::RaisedError error = testsupport::CatchError([] { ZTSTD::ExpandEnvStrings(nullptr); });
     EXPECT_EQ(1187, error.nCode);
     EXPECT_NE(std::wstring::npos, error.wstrMessage.find(L"szwX")) << error.wstrMessage;
 }

@@ -53,7 +53,7 @@ TEST(ComputerName, LongNamesComeThroughTheSecondCall) {
 
 TEST(ComputerName, OtherFailuresRaiseTheirWin32Error) {
     g_dwFakeError = ERROR_ACCESS_DENIED;
-    const procfacts_test::RaisedError error = procfacts_test::CatchError(
+    const testsupport::RaisedError error = testsupport::CatchError(
         [] { ZTSTD::ReadComputerName(ComputerNamePhysicalNetBIOS, &FakeComputerName); });
     g_dwFakeError = 0;
     EXPECT_TRUE(error.bRaised);
@@ -101,11 +101,11 @@ TEST(HostInfo, UpperCaseNameAndDomainOfThisHost) {
 TEST(HostInfo, DomainInfoOutParameterMustBeEmpty) {
     POLICY_PRIMARY_DOMAIN_INFO* pInfo = reinterpret_cast<POLICY_PRIMARY_DOMAIN_INFO*>(8);
     bool bIsWorkgroup = false;
-    const procfacts_test::RaisedError error =
-        procfacts_test::CatchError([&] { ZTSTD_GetDomainNameAndSID(&pInfo, bIsWorkgroup); });
+    const testsupport::RaisedError error =
+        testsupport::CatchError([&] { ZTSTD_GetDomainNameAndSID(&pInfo, bIsWorkgroup); });
     EXPECT_EQ(1187, error.nCode);
     EXPECT_NE(std::wstring::npos, error.wstrMessage.find(L"pPolicyPrimaryDomainInfo")) << error.wstrMessage;
-    const procfacts_test::RaisedError errorNull =
-        procfacts_test::CatchError([&] { ZTSTD_GetDomainNameAndSID(nullptr, bIsWorkgroup); });
+    const testsupport::RaisedError errorNull =
+        testsupport::CatchError([&] { ZTSTD_GetDomainNameAndSID(nullptr, bIsWorkgroup); });
     EXPECT_EQ(1187, errorNull.nCode);
 }

@@ -33,7 +33,7 @@ TEST(ModuleFileName, NameAndFolderOfThisProgram) {
     const std::wstring wstrSuffix = L"unit_win32.exe";
     ASSERT_GT(wstrName.size(), wstrSuffix.size());
     EXPECT_EQ(wstrSuffix, wstrName.substr(wstrName.size() - wstrSuffix.size()));
-    EXPECT_EQ(procfacts_test::OwnFolder(), ZTSTD_GetModuleFolder());
+    EXPECT_EQ(testsupport::OwnFolder(), ZTSTD_GetModuleFolder());
 }
 
 namespace {
@@ -83,7 +83,7 @@ TEST(ModuleFileName, BufferDoublesUntilTheWholeNameFits) {
 }
 
 TEST(ModuleFileName, FailureRaisesTheWin32Error) {
-    const procfacts_test::RaisedError error = procfacts_test::CatchError([] {
+    const testsupport::RaisedError error = testsupport::CatchError([] {
         ZTSTD::ReadModuleFileName(&FailingModuleFileName, true);
     });
     EXPECT_TRUE(error.bRaised);

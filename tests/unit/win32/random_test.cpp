@@ -61,7 +61,7 @@ TEST(RandomInRange, ReversedBoundsAreAnAssertion) {
         int a, b;
     } rows[] = {{1, 0}, {INT_MAX, INT_MIN}, {0, -1}};
     for (const Row& row : rows) {
-        const procfacts_test::RaisedError error = procfacts_test::CatchError([&] { ZTSTD_RandomInRange(row.a, row.b); });
+        const testsupport::RaisedError error = testsupport::CatchError([&] { ZTSTD_RandomInRange(row.a, row.b); });
         EXPECT_TRUE(error.bRaised);
         EXPECT_EQ(L"ZTSTD", error.wstrModule);
         EXPECT_EQ(1198, error.nCode);
@@ -71,8 +71,8 @@ TEST(RandomInRange, ReversedBoundsAreAnAssertion) {
 // In a child: the framework start-up changes process-wide state that the
 // other tests of this program should not see.
 TEST(Random32, FrameworkStartSeedsTheGenerator) {
-    const procfacts_test::ChildResult result =
-        procfacts_test::RunChild(procfacts_test::OwnFolder() + L"procfacts_child.exe", L"seeded");
+    const testsupport::ChildResult result =
+        testsupport::RunChild(testsupport::OwnFolder() + L"procfacts_child.exe", L"seeded");
     ASSERT_EQ(0u, result.dwExitCode);
     ASSERT_EQ(1u, result.vecLines.size());
     EXPECT_NE(L"draw=3499211612", result.vecLines[0]) << "the start-up left the generator at its default seed";

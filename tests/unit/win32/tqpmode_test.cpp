@@ -19,7 +19,7 @@ TEST_F(TqpModeTest, OnlyOneTwoOrFourCanBeSet) {
     }
     for (int nBad : {0, 3, 5, -1, 8}) {
         ZTSTD_SetTqpMode(2);
-        const procfacts_test::RaisedError error = procfacts_test::CatchError([&] { ZTSTD_SetTqpMode(nBad); });
+        const testsupport::RaisedError error = testsupport::CatchError([&] { ZTSTD_SetTqpMode(nBad); });
         EXPECT_EQ(1187, error.nCode) << nBad;
         EXPECT_NE(std::wstring::npos, error.wstrMessage.find(L"nTqpMode")) << error.wstrMessage;
         EXPECT_EQ(2, ZTSTD_GetTqpMode());

@@ -34,7 +34,7 @@ TEST(UuidCreate, FillsEveryCallAnew) {
     EXPECT_NE(0, std::memcmp(&first, &zero, sizeof(GUID)));
     EXPECT_NE(0, std::memcmp(&first, &second, sizeof(GUID)));
 
-    const procfacts_test::RaisedError error = procfacts_test::CatchError([] { ZTSTD::ZTSTD_UuidCreate(nullptr); });
+    const testsupport::RaisedError error = testsupport::CatchError([] { ZTSTD::ZTSTD_UuidCreate(nullptr); });
     EXPECT_EQ(1187, error.nCode);
 }
 
