@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr UINT_PTR c_nWithdrawalTimerId = 1;
-constexpr UINT c_nWithdrawalPeriodMs = 2000;
+constexpr UINT_PTR kWithdrawalTimerId = 1;
+constexpr UINT kWithdrawalPeriodMs = 2000;
 
 // A bare file name would be searched for along the DLL path.
 bool HasDirectoryPart(const std::wstring& wstrPath)
@@ -70,7 +70,7 @@ BOOL COmbrelDlg::OnInitDialog()
     m_richEdit.PostMessage(EM_SETSEL, 0, 0);
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::EnableMenuItem(GetSystemMenu(FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    m_nTimerId = SetTimer(c_nWithdrawalTimerId, c_nWithdrawalPeriodMs);
+    m_nTimerId = SetTimer(kWithdrawalTimerId, kWithdrawalPeriodMs);
     return TRUE;
 }
 
@@ -81,9 +81,9 @@ void COmbrelDlg::OnLink(NMHDR* pNMHDR, LRESULT* pResult)
     const ENLINK* pLink = reinterpret_cast<const ENLINK*>(pNMHDR);
     switch (pLink->msg) {
     case WM_LBUTTONDOWN: {
-        wchar_t szwLink[c_nLinkBufferChars] = {};
+        wchar_t szwLink[kLinkBufferChars] = {};
         // Cut at the buffer: a longer link opens as far as it fits.
-        m_richEdit.GetTextRange(pLink->chrg.cpMin, pLink->chrg.cpMax, szwLink, c_nLinkBufferChars);
+        m_richEdit.GetTextRange(pLink->chrg.cpMin, pLink->chrg.cpMax, szwLink, kLinkBufferChars);
         OpenLinkTarget(szwLink, SW_SHOWNORMAL);
         *pResult = 1;
         break;

@@ -15,13 +15,13 @@
 namespace {
 
 // The answers the agent acts on.
-constexpr int c_nAnswerRestart = 291;
-constexpr int c_nAnswerCountdownOver = 564;
+constexpr int kAnswerRestart = 291;
+constexpr int kAnswerCountdownOver = 564;
 // The quit code of a withdrawn request; the answer stays 0.
-constexpr int c_nQuitWithdrawn = 2;
+constexpr int kQuitWithdrawn = 2;
 
-constexpr UINT_PTR c_nTickTimerId = 1;
-constexpr UINT c_nTickMs = 500;
+constexpr UINT_PTR kTickTimerId = 1;
+constexpr UINT kTickMs = 500;
 
 struct RestartPromptParams {
     HINSTANCE hInstance;
@@ -95,7 +95,7 @@ void OnInitDialog(HWND hWnd)
     if (!Clock().CanPostpone()) ::EnableWindow(::GetDlgItem(hWnd, IDC_RESTART_BTN_POSTPONE), FALSE);
 
     // Without the tick the prompt would miss the withdrawal and the countdown.
-    g_nTimerId = ::SetTimer(hWnd, c_nTickTimerId, c_nTickMs, nullptr);
+    g_nTimerId = ::SetTimer(hWnd, kTickTimerId, kTickMs, nullptr);
     if (g_nTimerId == 0) ZTSTD_THROW_LAST_ERROR();
     ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_hProgramIcon));
     const HWND hQuestion = ::GetDlgItem(hWnd, IDC_RESTART_QUESTION);
@@ -109,7 +109,7 @@ void OnInitDialog(HWND hWnd)
 void OnTick(HWND hWnd)
 {
     if (IsRequestWithdrawn()) {
-        ::PostQuitMessage(c_nQuitWithdrawn);
+        ::PostQuitMessage(kQuitWithdrawn);
         return;
     }
     const RestartTickResult tick = Clock().Tick(Now());
@@ -126,7 +126,7 @@ void OnTick(HWND hWnd)
         break;
     case RestartTick::CountdownOver:
         ::SetDlgItemInt(hWnd, IDC_RESTART_SECONDS_LEFT, tick.nSecondsLeft, FALSE);
-        EndWithAnswer(hWnd, c_nAnswerCountdownOver);
+        EndWithAnswer(hWnd, kAnswerCountdownOver);
         break;
     case RestartTick::Reshow:
         ShowCentredTopmost(hWnd);
@@ -140,7 +140,7 @@ void OnCommand(HWND hWnd, int nId)
 {
     switch (nId) {
     case IDC_RESTART_BTN_RESTART:
-        EndWithAnswer(hWnd, c_nAnswerRestart);
+        EndWithAnswer(hWnd, kAnswerRestart);
         break;
     case IDC_RESTART_BTN_POSTPONE:  // Esc and the close box send it too
     case IDNO:

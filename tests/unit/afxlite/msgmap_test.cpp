@@ -10,7 +10,7 @@
 namespace {
 
 // Any notification code will do; this is the rich edit's link notification.
-constexpr UINT c_nLinkCode = 0x070B;
+constexpr UINT kLinkCode = 0x070B;
 
 // A base and a derived table: the derived one wins for an id both map, the
 // base one still answers the rest.
@@ -44,7 +44,7 @@ BEGIN_MESSAGE_MAP(DerivedTarget, BaseTarget)
     ON_COMMAND(11, &DerivedTarget::OnDerivedShared)
     ON_BN_CLICKED(12, &DerivedTarget::OnClicked)
     ON_MESSAGE_TIMER(&DerivedTarget::OnTimer)
-    ON_NOTIFY(c_nLinkCode, 1001, &DerivedTarget::OnLink)
+    ON_NOTIFY(kLinkCode, 1001, &DerivedTarget::OnLink)
 END_MESSAGE_MAP()
 
 TEST(MessageMap, RoutesCommandsThroughTheTableChain)
@@ -77,7 +77,7 @@ TEST(MessageMap, DispatchesWindowMessagesWithTheirArguments)
     ASSERT_NE(pTimer, nullptr);
     EXPECT_TRUE(target.DispatchEntry(*pTimer, 7, 0, nullptr));
 
-    NMHDR header{ nullptr, 1001, c_nLinkCode };
+    NMHDR header{ nullptr, 1001, kLinkCode };
     const AFX_MSGMAP_ENTRY* pNotify = target.FindMessageEntry(WM_NOTIFY, header.code, 1001);
     ASSERT_NE(pNotify, nullptr);
     LRESULT nResult = 0;

@@ -116,9 +116,9 @@ TEST(MessageDlgFallback, CommandLineMustFitItsBufferWithTheNul)
         bool bFits;
     };
     const Case cases[] = {
-        { c_nFallbackCommandLineChars - 1, true },
-        { c_nFallbackCommandLineChars, false },
-        { c_nFallbackCommandLineChars + 1000, false },
+        { kFallbackCommandLineChars - 1, true },
+        { kFallbackCommandLineChars, false },
+        { kFallbackCommandLineChars + 1000, false },
     };
     for (const Case& c : cases) {
         const std::wstring wstrTarget(c.nTotal - 6 - 1 - 2, L'a');

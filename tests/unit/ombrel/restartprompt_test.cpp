@@ -24,7 +24,7 @@ TEST(RestartPromptClock, ForcedTime)
         int64_t llExpected;
     };
     const std::vector<Row> rows = {
-        {"no force, not immediately", false, 3600, false, c_llRestartNotSet},
+        {"no force, not immediately", false, 3600, false, kRestartNotSet},
         {"the countdown ends at the force time", true, 3600, false, kStart + 3600 - 60},
         {"force time 60 starts at the start", true, 60, false, kStart},
         {"force time 0 lies before the start", true, 0, false, kStart - 60},
@@ -58,7 +58,7 @@ TEST(RestartPromptClock, EffectiveAskPeriodAndPostpone)
     for (const Row& row : rows) {
         const int32_t nPeriod = ComputeEffectiveAskPeriod(row.bAsk, static_cast<int32_t>(row.dwAskPeriod));
         EXPECT_EQ(row.nExpected, nPeriod) << row.bAsk << " " << row.dwAskPeriod;
-        EXPECT_EQ(row.bCanPostpone, RestartPromptClock(c_llRestartNotSet, nPeriod, kStart).CanPostpone())
+        EXPECT_EQ(row.bCanPostpone, RestartPromptClock(kRestartNotSet, nPeriod, kStart).CanPostpone())
             << row.dwAskPeriod;
     }
 }
@@ -147,7 +147,7 @@ TEST(RestartPromptClock, ReshowEveryAskPeriodUntilTheCountdown)
 TEST(RestartPromptClock, NoPeriodNoForceNothingEverHappens)
 {
     for (const int32_t nPeriod : {0, -1, INT32_MIN}) {
-        RestartPromptClock clock(c_llRestartNotSet, nPeriod, kStart);
+        RestartPromptClock clock(kRestartNotSet, nPeriod, kStart);
         for (int64_t llAt : {kStart, kStart + 1, kStart + 100000, kStart + 0x100000000LL})
             EXPECT_EQ(RestartTick::None, clock.Tick(llAt).action) << nPeriod;
         EXPECT_FALSE(clock.CountdownRunning());

@@ -14,7 +14,7 @@ struct LongRow {
     long nValue;
 };
 
-const LongRow c_longRows[] = {
+const LongRow kLongRows[] = {
     {L"0", true, 0},
     {L"42", true, 42},
     {L"-17", true, -17},
@@ -45,7 +45,7 @@ struct DoubleRow {
     size_t nEnd;  // characters consumed
 };
 
-const DoubleRow c_doubleRows[] = {
+const DoubleRow kDoubleRows[] = {
     {L"1.5", 1.5, 3},
     {L"1,5", 1.5, 3},
     {L"-0,25x", -0.25, 5},
@@ -60,7 +60,7 @@ const DoubleRow c_doubleRows[] = {
 };
 
 void CheckLongTable() {
-    for (const LongRow& row : c_longRows) {
+    for (const LongRow& row : kLongRows) {
         long nValue = -99;
         EXPECT_EQ(row.bOk, ZTSTD_StrToLong(row.szwText, nValue)) << "'" << row.szwText << "'";
         EXPECT_EQ(row.bOk ? row.nValue : -99, nValue) << "'" << row.szwText << "'";
@@ -74,7 +74,7 @@ void CheckLongTable() {
 }
 
 void CheckDoubleTable() {
-    for (const DoubleRow& row : c_doubleRows) {
+    for (const DoubleRow& row : kDoubleRows) {
         const wchar_t* pEnd = nullptr;
         EXPECT_DOUBLE_EQ(row.dValue, ZTSTD_StrToDouble(row.szwText, &pEnd)) << "'" << row.szwText << "'";
         EXPECT_EQ(row.nEnd, static_cast<size_t>(pEnd - row.szwText)) << "'" << row.szwText << "'";

@@ -9,7 +9,7 @@
 namespace {
 
 // Makes the process's ANSI code page UTF-8 when it starts.
-const char c_szUtf8Manifest[] =
+const char kUtf8Manifest[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
     "<assembly manifestVersion=\"1.0\" xmlns=\"urn:schemas-microsoft-com:asm.v1\">\n"
     "  <application xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n"
@@ -31,7 +31,7 @@ public:
             return;
         const BOOL bAdded = UpdateResourceW(hUpdate, RT_MANIFEST, MAKEINTRESOURCEW(1),
                                             MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                                            const_cast<char*>(c_szUtf8Manifest), sizeof(c_szUtf8Manifest) - 1);
+                                            const_cast<char*>(kUtf8Manifest), sizeof(kUtf8Manifest) - 1);
         m_bReady = EndUpdateResourceW(hUpdate, !bAdded) && bAdded;
     }
     ~Utf8Child() { DeleteFileW(m_wstrPath.c_str()); }
