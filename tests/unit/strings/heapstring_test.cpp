@@ -33,7 +33,7 @@ TEST_F(HeapStrings, HeaderLengthAndBlockSize) {
     };
     for (const auto& row : rows) {
         wchar_t* szw = ZTSTD_AllocHeapString(row.szwText, row.nLength);
-        EXPECT_EQ(ZTSTD::c_dwHeapStringMagic, HeaderOf(szw).dwMagic);
+        EXPECT_EQ(ZTSTD::kHeapStringMagic, HeaderOf(szw).dwMagic);
         EXPECT_EQ(row.nLength, HeaderOf(szw).nLength);
         EXPECT_EQ(row.nLength, ZTSTD_GetHeapStringLength(szw));
         EXPECT_STREQ(row.szwExpected, szw);
