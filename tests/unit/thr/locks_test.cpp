@@ -14,18 +14,13 @@
 #include "std/thr/ztautofilesem.h"
 #include "std/thr/ztlockbyname.h"
 #include "std/thr/ztsemaphore.h"
+#include "support/error_check.h"
 
 namespace {
 
+// The code of the framework error the call raises, 0 when it raises none.
 int ErrorCodeOf(void (*pCall)()) {
-    try {
-        pCall();
-    } catch (ZTERR::Error* pError) {
-        const int n = pError->GetId();
-        pError->Release();
-        return n;
-    }
-    return 0;
+    return testsupport::CatchError(pCall).nCode;
 }
 
 TEST(Semaphore, CountsUnitsAndTimesOut) {
