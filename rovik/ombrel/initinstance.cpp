@@ -67,7 +67,7 @@ BOOL COmbrelApp::InitInstance()
 
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, GetRequestKeyPath(g_strRequestId), KEY_READ) != ERROR_SUCCESS) return FALSE;
-    RunRequest(key);
+    TakeOutcome(RunRequest(key));
     key.Close();
     return FALSE;
 }
@@ -84,35 +84,32 @@ void COmbrelApp::StartTraceFile()
     if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer()) pTracer->StartTraceFile(nLevel, wstrTraceFile.c_str());
 }
 
-void COmbrelApp::RunRequest(const CRegKey& key)
+RequestOutcome COmbrelApp::RunRequest(const CRegKey& key)
 {
     switch (ReadRequestMode(key)) {
     case ZTRVK_MODE_MESSAGE: {
         const CStringW strCaption = ReadRegString(key, ZTRVK_MSG_CAPTION);
         const CStringW strText = ReadRegString(key, ZTRVK_MSG_TEXT);
-        RunMessageDialog(*this, strCaption, strText);
-        break;
+        return RunMessageDialog(*this, strCaption, strText);
     }
     case ZTRVK_MODE_RESTART: {
         RestartRequest request;
-        if (!ReadRestartRequest(key, request)) return;
-        m_bUseStoredAnswer = true;
-        ShowRestartPrompt(request.bAsk, request.nAskPeriod, request.bForce, request.nForceTime,
-                          request.bImmediately, request.llStartTime);
-        break;
+        if (!ReadRestartRequest(key, request)) return RequestOutcome::None();
+        return RequestOutcome::Answer(ShowRestartPrompt(request.bAsk, request.nAskPeriod, request.bForce,
+                                                        request.nForceTime, request.bImmediately,
+                                                        request.llStartTime));
     }
     case ZTRVK_MODE_BLOCKING:
-        RunBlockingProcessesRequest();
-        break;
+        return RunBlockingProcessesRequest();
     default:
-        break;  // an unknown mode ends the run with exit code 0
+        return RequestOutcome::None();  // an unknown mode ends the run with exit code 0
     }
 }
 
-void COmbrelApp::RunBlockingProcessesRequest()
+RequestOutcome COmbrelApp::RunBlockingProcessesRequest()
 {
     try {
-        RunBlockingProcessesDialog(*this, m_bUseStoredAnswer);
+        return RunBlockingProcessesDialog(*this, g_strRequestId);
     } catch (...) {
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
         ZTERR_TRACE_CAUGHT(5, pError, L"ombrel", "COmbrelApp::InitInstance");
@@ -120,4 +117,5 @@ void COmbrelApp::RunBlockingProcessesRequest()
             L"Could not display blocking processes info. " + ZTERR_GetShortErrorDescription(pError);
         ZTSTD_REPORT(wstrText.c_str(), -1, L"ombrel", ZTSTD_RPT_WARNING);
     }
+    return RequestOutcome::None();
 }

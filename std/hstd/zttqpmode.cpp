@@ -13,7 +13,7 @@ namespace
 {
     volatile LONG g_nTqpMode = 4;
 
-    constexpr wchar_t c_szwTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
+    constexpr wchar_t kTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
 
     bool IsKnownMode(int nMode)
     {
@@ -58,6 +58,6 @@ void ZTSTD_LoadTqpMode()
     ZTSTD::LoadTqpModeFrom([](int nDefault) {
         // A failover-cluster node keeps the flag with the shared core flags.
         const bool bCoreFlags = ZTSTD_GetClusterMode() == 2;
-        return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, c_szwTqpModeFlag, nDefault);
+        return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, kTqpModeFlag, nDefault);
     });
 }

@@ -20,7 +20,7 @@ HeapStringHeader* HeaderOf(const wchar_t* szwText) {
 // A damaged header means the heap can no longer be trusted.
 HeapStringHeader* CheckedHeader(const wchar_t* szwText) {
     HeapStringHeader* pHeader = HeaderOf(szwText);
-    if (pHeader->dwMagic != ZTSTD::c_dwHeapStringMagic || pHeader->nLength < 0)
+    if (pHeader->dwMagic != ZTSTD::kHeapStringMagic || pHeader->nLength < 0)
         ZTSTD_FatalStop();
     return pHeader;
 }
@@ -39,7 +39,7 @@ wchar_t* ZTSTD_AllocHeapString(const wchar_t* szwText, int nLength) {
         static_cast<HeapStringHeader*>(ZTSTD_HeapAlloc(sizeof(HeapStringHeader) + nChars * sizeof(wchar_t)));
     if (!pHeader)
         ThrowOutOfMemory(__LINE__);
-    pHeader->dwMagic = ZTSTD::c_dwHeapStringMagic;
+    pHeader->dwMagic = ZTSTD::kHeapStringMagic;
     pHeader->nLength = nLength;
     wchar_t* szw = reinterpret_cast<wchar_t*>(pHeader + 1);
     if (szwText)

@@ -14,7 +14,7 @@ template <class TChar>
 TChar* ZTSTD::ConvResult<TChar>::Reserve(size_t nUnits)
 {
     FreeHeap();
-    if (nUnits <= c_nInlineUnits)
+    if (nUnits <= kInlineUnits)
         return m_inline;
     if (nUnits > SIZE_MAX / sizeof(TChar))
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);

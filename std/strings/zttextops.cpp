@@ -10,7 +10,7 @@
 
 namespace
 {
-    constexpr char c_szHexDigits[] = "0123456789ABCDEF";
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
 }
 
 void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int nLength,
@@ -61,8 +61,8 @@ std::string ZTSTD_Bin2HexA(const unsigned char* pData16)
     strResult.reserve(32);
     for (size_t i = 0; i < 16; ++i)
     {
-        strResult.push_back(c_szHexDigits[pData16[i] >> 4]);
-        strResult.push_back(c_szHexDigits[pData16[i] & 0x0F]);
+        strResult.push_back(kHexDigits[pData16[i] >> 4]);
+        strResult.push_back(kHexDigits[pData16[i] & 0x0F]);
     }
     return strResult;
 }
@@ -76,8 +76,8 @@ std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize)
     wstrResult.reserve(nSize * 2);
     for (size_t i = 0; i < nSize; ++i)
     {
-        wstrResult.push_back(static_cast<wchar_t>(c_szHexDigits[p[i] >> 4]));
-        wstrResult.push_back(static_cast<wchar_t>(c_szHexDigits[p[i] & 0x0F]));
+        wstrResult.push_back(static_cast<wchar_t>(kHexDigits[p[i] >> 4]));
+        wstrResult.push_back(static_cast<wchar_t>(kHexDigits[p[i] & 0x0F]));
     }
     return wstrResult;
 }

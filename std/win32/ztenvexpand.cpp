@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr DWORD c_nFirstOffer = 1040;
+    constexpr DWORD kFirstOffer = 1040;
 }
 
 std::wstring ZTSTD::ExpandEnvStrings(const wchar_t* szwX)
@@ -22,7 +22,7 @@ std::wstring ZTSTD::ExpandEnvStrings(const wchar_t* szwX)
 
     // The expansion feeds data roots and paths: a longer result is expanded
     // again with the room the system asks for, never cut.
-    DWORD nOffer = c_nFirstOffer;
+    DWORD nOffer = kFirstOffer;
     for (;;)
     {
         ZTSTD::WideBuffer buffer;
