@@ -5,6 +5,7 @@
 #include "std/io/ztfsops.h"
 #include "std/io/ztio/ztioparams.h"
 #include "std/io/ztio/ztiorethrow.h"
+#include "std/io/ztio/ztrenamebycopy.h"
 #include "std/io/ztioretry.h"
 #include "std/io/ztrename.h"
 #include "std/trc/trace.h"
@@ -27,7 +28,9 @@ void RemovePartialCopy(const wchar_t* szwNew, bool bFolder) {
     ZTERR_CATCH_TRACE(5, L"ZTSTD", "ZTSTD_RenamePath2")
 }
 
-void MoveByCopy(const wchar_t* szwOld, const wchar_t* szwNew) {
+}  // namespace
+
+void ZTSTD_IO::RenameByCopy(const wchar_t* szwOld, const wchar_t* szwNew) {
     ZTSTDTRC::Trace(4, L"ZTSTD", L"ZTSTD_RenamePath('%ls', '%ls') try to copy/delete method\n", szwOld, szwNew);
     // Only a target this fallback made is removed again: an existing one
     // holds someone's data.
@@ -56,8 +59,6 @@ void MoveByCopy(const wchar_t* szwOld, const wchar_t* szwNew) {
         throw;
     }
 }
-
-}  // namespace
 
 void ZTSTD_Rename2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileName) {
     ZTSTD_IO_CHECK_PATH(szwOldFileName);
@@ -91,7 +92,7 @@ void ZTSTD_RenamePath2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileN
             if (dwError != ERROR_ACCESS_DENIED)
                 ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
         }
-        MoveByCopy(szwOldFileName, szwNewFileName);
+        ZTSTD_IO::RenameByCopy(szwOldFileName, szwNewFileName);
     } catch (...) {
         ZTSTD_IO::RethrowCaught("ZTSTD_RenamePath2", 4, szwOldFileName, szwNewFileName, __FILE__, __LINE__);
     }
