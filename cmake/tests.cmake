@@ -117,6 +117,13 @@ if(TARGET ombrel)
   add_test(NAME ombrel_exe_is_pe32_with_system_imports
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
 endif()
+# Denials that only a non-root user meets, in a Wine prefix of uid 65534.
+if(TARGET io_denied_child)
+  add_test(NAME io_permanent_denials_as_uid_65534
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/io-nobody $<TARGET_FILE_DIR:io_denied_child>
+      ${CMAKE_BINARY_DIR}/wine-nobody)
+  set_tests_properties(io_permanent_denials_as_uid_65534 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
 if(TARGET bench_trace)
   target_link_libraries(bench_trace PRIVATE ombrel_spdlog)
 endif()
