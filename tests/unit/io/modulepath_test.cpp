@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 #include "support/child_run.h"
 #include "support/error_check.h"
 
