@@ -24,7 +24,7 @@ ParamsMap& NewFilledInOrder(ZTSTD::CPointer<Params>& pNew, size_t nCount) {
 
 // The new key shares the source's pool entry.
 void Append(ParamsMap& map, const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value, StringsPool* pPool) {
-    map.InsertAt(map.size(), ShareName(pPool, source.pName), std::move(value));
+    map.Append(ShareName(pPool, source.pName), std::move(value));
 }
 
 }  // namespace
@@ -75,13 +75,13 @@ int32_t CParamsImpl::Compare(Params* pParams) {
     const ParamsMap& other = From(pParams)->m_map;
     if (m_map.size() != other.size())
         return m_map.size() < other.size() ? -1 : 1;
-    const ParamsMap::Entry* pOther = other.begin();
+    auto itOther = other.begin();
     for (const auto& entry : m_map) {
-        if (const int n = CompareStoredName(entry.Name(), entry.NameLength(), pOther->Name()))
+        if (const int n = CompareStoredName(entry.Name(), entry.NameLength(), itOther->Name()))
             return n;
-        if (const int32_t n = entry.pValue->Compare(pOther->pValue))
+        if (const int32_t n = entry.pValue->Compare(itOther->pValue))
             return n;
-        ++pOther;
+        ++itOther;
     }
     return 0;
 }

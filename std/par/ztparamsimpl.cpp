@@ -41,21 +41,21 @@ void CParamsImpl::CheckWritable() const {
 void CParamsImpl::StoreNoClaim(NameRef&& name, ZTSTD::CPointer<Value>&& value) {
     const wchar_t* szwName = ZTPAR_STRPOOL::TextOf(name.get());
     bool bFound = false;
-    const size_t i = m_map.LowerBound(szwName, bFound);
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
     if (bFound)
-        m_map.ReplaceAt(i, std::move(value));  // the operation's name reference goes with its holder
+        m_map.ReplaceAt(place, std::move(value));  // the operation's name reference goes with its holder
     else
-        m_map.InsertAt(i, std::move(name), std::move(value));
+        m_map.InsertAt(place, std::move(name), std::move(value));
 }
 
 void CParamsImpl::StoreSharedNoClaim(const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value,
                                      ZTPAR_STRPOOL::StringsPool* pPool) {
     bool bFound = false;
-    const size_t i = m_map.LowerBound(source.Name(), bFound);
+    const ParamsMap::Place place = m_map.LowerBound(source.Name(), bFound);
     if (bFound)
-        m_map.ReplaceAt(i, std::move(value));
+        m_map.ReplaceAt(place, std::move(value));
     else
-        m_map.InsertAt(i, ShareName(pPool, source.pName), std::move(value));
+        m_map.InsertAt(place, ShareName(pPool, source.pName), std::move(value));
 }
 
 void CParamsImpl::AddValue(const wchar_t* szwName, Value* pValue) {
@@ -64,12 +64,12 @@ void CParamsImpl::AddValue(const wchar_t* szwName, Value* pValue) {
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
     bool bFound = false;
-    const size_t i = m_map.LowerBound(szwName, bFound);
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
     if (bFound)
         ZTERR_throwError(L"ZTPAR", ZTPAR_ERR::AlreadyExists, __FILE__, __LINE__, nullptr, szwName);
     // The operation's own pool reference becomes the stored key's.
     NameRef name = InternName(szwName);
-    m_map.InsertAt(i, std::move(name), HeldValue(pValue));
+    m_map.InsertAt(place, std::move(name), HeldValue(pValue));
 }
 
 void CParamsImpl::ReplaceValue(const wchar_t* szwName, Value* pValue) {
@@ -87,13 +87,13 @@ bool CParamsImpl::DeleteValue(const wchar_t* szwName, bool bFailIfAbsent) {
     CheckWritable();
     const NameRef name = InternName(szwName);
     bool bFound = false;
-    const size_t i = m_map.LowerBound(szwName, bFound);
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
     if (!bFound) {
         if (bFailIfAbsent)
             ThrowAbsent(szwName, __LINE__);
         return false;
     }
-    m_map.EraseAt(i);
+    m_map.EraseAt(place);
     return true;
 }
 
@@ -104,10 +104,10 @@ void CParamsImpl::SetValue(const wchar_t* szwName, Value* pValue) {
     CheckWritable();
     const NameRef name = InternName(szwName);
     bool bFound = false;
-    const size_t i = m_map.LowerBound(szwName, bFound);
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
     if (!bFound)
         ThrowAbsent(szwName, __LINE__);
-    m_map.ReplaceAt(i, HeldValue(pValue));
+    m_map.ReplaceAt(place, HeldValue(pValue));
 }
 
 void CParamsImpl::GetValue(const wchar_t* szwName, Value** ppValue) {
