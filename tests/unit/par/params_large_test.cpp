@@ -2,10 +2,10 @@
 // entries stay in code-unit order and every one stays reachable.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "std/memory/ztheapstring.h"
 #include "unit/par/par_fixture.h"
 
 namespace {
@@ -18,26 +18,12 @@ constexpr int c_nEntries = 3000;
 
 std::wstring NameOf(int i) { return L"entry." + std::to_wstring(100000 + i * 2); }
 
-class Collector : public ZTPAR::EnumValuesCallback {
-public:
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    bool QueryInterface(const char*, void**) override { return false; }
-    bool OnValue(const wchar_t* szwName, Value* pValue) override {
-        names.push_back(szwName);
-        values.push_back(static_cast<ZTPAR::IntValue*>(pValue)->GetValue());
-        return true;
-    }
-    std::vector<std::wstring> names;
-    std::vector<int32_t> values;
-};
-
-Collector Enumerated(Params* p) {
-    CPointer<ZTPAR::EnumValues> pEnum;
-    p->QueryInterface("ZTPAR::EnumValues", reinterpret_cast<void**>(&pEnum));
-    Collector collector;
-    pEnum->Enumerate(&collector);
-    return collector;
+std::vector<std::wstring> Names(Params* p) {
+    ZTSTD::HeapStringArray arr;
+    p->GetNames(arr);
+    std::vector<std::wstring> names(arr.m_pwstr, arr.m_pwstr + arr.m_nwstr);
+    ZTSTD_FreeHeapStringArray(arr);
+    return names;
 }
 
 int32_t ValueOf(Params* p, const std::wstring& wstrName) {
@@ -51,14 +37,11 @@ int32_t ValueOf(Params* p, const std::wstring& wstrName) {
 void ExpectHolds(Params* p, const std::vector<bool>& present, const char* szWhat) {
     SCOPED_TRACE(szWhat);
     std::vector<std::wstring> names;
-    std::vector<int32_t> values;
     for (int i = 0; i < c_nEntries; ++i) {
         if (present[i])
-            names.push_back(NameOf(i)), values.push_back(i);
+            names.push_back(NameOf(i));
     }
-    const Collector seen = Enumerated(p);
-    EXPECT_EQ(names, seen.names);
-    EXPECT_EQ(values, seen.values);
+    EXPECT_EQ(names, Names(p));
     EXPECT_EQ(names.size(), p->GetSize());
     int nWrong = 0;
     for (int i = 0; i < c_nEntries; ++i) {
