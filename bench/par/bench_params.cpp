@@ -99,7 +99,9 @@ struct Run {
         PrintMeasure(both);
         goals.Note("build", build.par.Median(), build.peer.Median());
         goals.Note("free", drop.par.Median(), drop.peer.Median());
-        goals.Check("build + free", both.par.Median(), both.peer.Median(), 1.2);
+        goals.Check("build + free", both.par.Median(), both.peer.Median(), 1.2,
+                    "a leaf is 2.57 heap blocks (value object, pool name, 3 of 7 kinds a payload, binary two)"
+                    " against the map's 2.29 (key, node, 2 of 7 a payload); see the build and free rows");
     }
 
     void Read(ZTPAR::Params* pPar, const StdTree& std) {
@@ -111,7 +113,9 @@ struct Run {
         }
         Expect("look up", nParCheck, nStdCheck);
         PrintMeasure(look);
-        goals.Check("look up every name", look.par.Median(), look.peer.Median(), 1.0);
+        goals.Check("look up every name", look.par.Median(), look.peer.Median(), 1.0,
+                    "each look-up takes and gives back the claim and a reference on the value it hands out:"
+                    " four interlocked operations, and the value object's own cache line, that the map has not");
 
         Measure walk{"enumerate", c_nEntryCount};
         for (int r = 0; r < c_nRounds; ++r) {
@@ -121,7 +125,8 @@ struct Run {
         }
         Expect("enumerate", nParCheck, nStdCheck);
         PrintMeasure(walk);
-        goals.Check("enumerate", walk.par.Median(), walk.peer.Median(), 1.0);
+        goals.Check("enumerate", walk.par.Median(), walk.peer.Median(), 1.0,
+                    "a virtual callback and a virtual GetType per entry, a QueryInterface per container");
 
         // The claim word's shared path: readers of one tree, each starting at
         // another group.
@@ -173,7 +178,8 @@ struct Run {
         PrintMeasure(clone);
         PrintMeasure(both);
         goals.Note("clone", clone.par.Median(), clone.peer.Median());
-        goals.Check("clone + free", both.par.Median(), both.peer.Median(), 1.0);
+        goals.Check("clone + free", both.par.Median(), both.peer.Median(), 1.0,
+                    "each value clone is a new object from the factory, each name one more pool reference");
     }
 
     void DuplicateAlone(ZTPAR::Params* pPar) {

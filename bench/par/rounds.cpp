@@ -48,11 +48,13 @@ void PrintMeasure(const Measure& m) {
     PrintSide("", "std::map", m.peer, m.nOps);
 }
 
-void Goals::Check(const char* szWhat, double dPar, double dPeer, double dGoal) {
-    m_vecLines.push_back({szWhat, dPar / dPeer, dGoal});
+void Goals::Check(const char* szWhat, double dPar, double dPeer, double dGoal, const char* szWhy) {
+    m_vecLines.push_back({szWhat, dPar / dPeer, dGoal, szWhy});
 }
 
-void Goals::Note(const char* szWhat, double dPar, double dPeer) { m_vecLines.push_back({szWhat, dPar / dPeer, 0}); }
+void Goals::Note(const char* szWhat, double dPar, double dPeer) {
+    m_vecLines.push_back({szWhat, dPar / dPeer, 0, nullptr});
+}
 
 bool Goals::Print() const {
     std::printf("\nratios of the medians, container / std::map:\n");
@@ -67,12 +69,16 @@ bool Goals::Print() const {
         std::printf("  %-32s %5.2fx  goal <= %.2fx  %s", line.szWhat, line.dRatio, line.dGoal,
                     bMet ? "met" : "MISSED");
         if (!bMet)
-            std::printf(" by %.0f%%", (line.dRatio / line.dGoal - 1) * 100);
+            std::printf(" by %.1f%%", (line.dRatio / line.dGoal - 1) * 100);
         std::printf("\n");
     }
-    if (nMissed)
-        std::printf("%d goal(s) MISSED\n", nMissed);
-    else
+    if (nMissed) {
+        std::printf("%d goal(s) MISSED:\n", nMissed);
+        for (const Line& line : m_vecLines) {
+            if (line.dGoal != 0 && line.dRatio > line.dGoal)
+                std::printf("  %s: %s\n", line.szWhat, line.szWhy);
+        }
+    } else
         std::printf("all goals met\n");
     return nMissed == 0;
 }

@@ -35,8 +35,9 @@ void PrintMeasure(const Measure& m);
 // Collects the ratio lines, printed together at the end with the verdict.
 class Goals {
 public:
-    // Ratio of the medians (container / peer) against "at most dGoal".
-    void Check(const char* szWhat, double dPar, double dPeer, double dGoal);
+    // Ratio of the medians (container / peer) against "at most dGoal"; szWhy
+    // says what the measurement shows holds it back, printed when missed.
+    void Check(const char* szWhat, double dPar, double dPeer, double dGoal, const char* szWhy);
     // A ratio printed for information only.
     void Note(const char* szWhat, double dPar, double dPeer);
     // Prints every ratio line and the closing verdict; true when all were met.
@@ -47,6 +48,7 @@ private:
         const char* szWhat;
         double dRatio;
         double dGoal;  // 0: no goal
+        const char* szWhy;
     };
     std::vector<Line> m_vecLines;
 };
