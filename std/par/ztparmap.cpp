@@ -77,7 +77,9 @@ void ParamsMap::Split(size_t nRun) noexcept {
         // inserts into it move more entries.
         return;
     }
+    // The kept half gives back the room it grew for the split.
     m_vecRuns[nRun].resize(nKeep);
+    m_vecRuns[nRun].shrink_to_fit();
 }
 
 void ParamsMap::Append(NameRef&& name, ZTSTD::CPointer<Value>&& value) {
