@@ -28,7 +28,7 @@ endif()
 # One GoogleTest program per folder; a folder with its own main() marks that
 # file with "// own-main" on its first line.
 function(ombrel_test_exe name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCE_LOCK" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCE_LOCK;DESKTOP_TESTS" "")
   set(sources ${arg_UNPARSED_ARGUMENTS})
   set(lock)
   if(arg_RESOURCE_LOCK)
@@ -51,9 +51,20 @@ function(ombrel_test_exe name)
   if(TARGET ombrel)
     add_dependencies(${name} ombrel)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${lock})
+  if(arg_DESKTOP_TESTS)
+    # Tests that keep many processes busy never run beside the timing checks.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER ${arg_DESKTOP_TESTS}
+      PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER -${arg_DESKTOP_TESTS}
+      PROPERTIES TIMEOUT 300 ${lock})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300 ${lock})
+  endif()
 endfunction()
+
+# Per group: the tests (a test filter) that start many busy processes.
+set(OMBREL_DESKTOP_TESTS_trace "TraceFileTest.Processes*:TraceProcesses.*")
 
 file(GLOB unit_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(dir IN LISTS unit_dirs)
@@ -61,7 +72,7 @@ foreach(dir IN LISTS unit_dirs)
     get_filename_component(group ${dir} NAME)
     ombrel_sources(group_sources ${dir}/*.cpp)
     if(group_sources)
-      ombrel_test_exe(unit_${group} ${group_sources})
+      ombrel_test_exe(unit_${group} ${group_sources} DESKTOP_TESTS "${OMBREL_DESKTOP_TESTS_${group}}")
     endif()
   endif()
 endforeach()

@@ -51,7 +51,7 @@ constexpr size_t kUnitTestFileBufferBytes = 131072;
 
 // A line of a stream flushed after every line goes out in one write of its
 // UTF-8 bytes and CR LF, the bytes the text-mode stream would write.
-void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8) {
+void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8, bool bSeek) {
     fflush(pFile);  // whatever the stream still holds comes first
     const intptr_t h = _get_osfhandle(_fileno(pFile));
     if (h == -1)
@@ -66,9 +66,11 @@ void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8)
     strUtf8[static_cast<size_t>(nBytes)] = '\r';
     strUtf8[static_cast<size_t>(nBytes) + 1] = '\n';
     HANDLE hFile = reinterpret_cast<HANDLE>(h);
-    // Another process may have appended since this one last wrote.
-    LARGE_INTEGER zero{};
-    SetFilePointerEx(hFile, zero, nullptr, FILE_END);
+    // Another process may have appended since this one last held the lock.
+    if (bSeek) {
+        LARGE_INTEGER zero{};
+        SetFilePointerEx(hFile, zero, nullptr, FILE_END);
+    }
     DWORD dwWritten = 0;
     WriteFile(hFile, strUtf8.data(), static_cast<DWORD>(nBytes) + 2, &dwWritten, nullptr);
 }
@@ -85,7 +87,10 @@ ZTSTD::TraceInfo* ZTSTD_GetProcessTracer() { return g_pProcessTracer; }
 
 namespace ZTSTD {
 
-TraceInfo::TraceInfo() { m_pLock.Attach(new TraceCriticalSection); }
+TraceInfo::TraceInfo() {
+    m_pLock.Attach(new TraceCriticalSection);
+    m_pBurst = std::make_unique<ZTSTDTRC::BurstAppendLock>(*m_pLock);
+}
 
 TraceInfo::~TraceInfo() { EndTracing(true); }
 
@@ -120,9 +125,9 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
         return;
     }
     if (m_pFile && m_nDefaultLevel >= nWriteLevel) {
-        ZTSTDTRC::AppendLock lock(m_pFile);
+        ZTSTDTRC::AppendLock lock(m_pFile, m_pBurst.get());
         if (!(m_nOptions & kOptNoFlush) && !wcschr(szwText, L'\n')) {
-            WriteLineThrough(m_pFile, szwText, m_strUtf8);
+            WriteLineThrough(m_pFile, szwText, m_strUtf8, lock.MustSeek());
         } else {
             fputws(szwText, m_pFile);
             fputwc(L'\n', m_pFile);
@@ -130,6 +135,8 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
                 fflush(m_pFile);
         }
     }
+    if (!m_vecExtraFiles.empty())
+        m_pBurst->Release();  // an extra file may be this file under another handle
     for (ExtraFile& file : m_vecExtraFiles) {
         if (!file.pFile || file.nLevel < nWriteLevel)
             continue;
@@ -157,7 +164,7 @@ void TraceInfo::Flush() {
         return;
     }
     if (m_pFile) {
-        ZTSTDTRC::AppendLock lock(m_pFile);
+        ZTSTDTRC::AppendLock lock(m_pFile, m_pBurst.get());
         fflush(m_pFile);
     }
 }
@@ -211,7 +218,7 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
 }
 
 void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
-    ZTSTDTRC::AppendLock lock(pFile);
+    ZTSTDTRC::AppendLock lock(pFile, BurstFor(pFile));
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatHeaderLine() << L'\n' << ZTSTDTRC::FormatSystemLine();
@@ -222,7 +229,7 @@ void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
 }
 
 void TraceInfo::WriteClosingLine(FILE* pFile) {
-    ZTSTDTRC::AppendLock lock(pFile);
+    ZTSTDTRC::AppendLock lock(pFile, BurstFor(pFile));
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatClosingLine() << L'\n';
@@ -234,7 +241,7 @@ void TraceInfo::CloseStream(FILE*& pFile) {
     int nResult = 0;
     {
         // A close in no-flush mode still writes what the buffer holds.
-        ZTSTDTRC::AppendLock lock(pFile);
+        ZTSTDTRC::AppendLock lock(pFile, BurstFor(pFile));
         nResult = fclose(pFile);
         lock.Forget();
     }
