@@ -2,7 +2,8 @@
 // with the same toolchain: time from CreateProcessW to the dialog window's
 // creation (just before WM_INITDIALOG), to its first show, and to the exit
 // after the answer button is pressed, with the full exit code checked. Runs
-// of the two programs alternate so drifts of the machine hit both alike.
+// of the two programs alternate so drifts of the machine hit both alike;
+// each runs from a copy in a folder of its own.
 //   bench_dialog_start [repetitions [ombrel.exe to measure instead of the one beside]]
 // Ends with 1 when a run gave the wrong exit code; a missed goal is only printed.
 #include "bench/dialog_start/gui_copy.h"
@@ -116,9 +117,14 @@ void PrintShare(const char* what, const Program& more, const Program& less) {
 
 int Main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::wstring ombrel = argc > 2 ? agentdrv::Widen(argv[2]) : agentdrv::OmbrelPath();
-    const std::wstring dir = agentdrv::OwnModuleDir();
-    bench::GuiCopy bare(dir + L"bench_bare_dialog.exe");
+    const std::wstring ombrelBuilt = argc > 2 ? agentdrv::Widen(argv[2]) : agentdrv::OmbrelPath();
+    bench::ProgramFolders folders;
+    const std::wstring ombrelDir = folders.Make(L"ombrel"), bareDir = folders.Make(L"bare");
+    const std::wstring ombrel = ombrelDir + L"ombrel.exe";
+    bench::ProgramFolders::Copy(ombrelBuilt, ombrel);
+    // The bare program takes the manifest from the ombrel.exe beside it.
+    bench::ProgramFolders::Copy(ombrelBuilt, bareDir + L"ombrel.exe");
+    bench::GuiCopy bare(agentdrv::OwnModuleDir() + L"bench_bare_dialog.exe", bareDir + L"bench_bare_dialog.exe");
     const std::wstring barePath = bare.Path();
 
     std::vector<Program> programs;
