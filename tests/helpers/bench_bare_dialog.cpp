@@ -167,8 +167,7 @@ int main() {
         kind = Kind::Plain;
     if (wcsstr(commandLine, L" v6") && !ActivateOmbrelManifest()) return 5;
     if (wcsstr(commandLine, L" dlls"))
-        for (const wchar_t* dll : {L"advapi32.dll", L"crypt32.dll", L"gdi32.dll", L"version.dll",
-                                   L"ws2_32.dll"})
+        for (const wchar_t* dll : {L"advapi32.dll", L"gdi32.dll", L"version.dll"})
             if (!LoadLibraryW(dll)) return 6;
     // A rich edit class exists only once its library is loaded.
     if (kind != Kind::Plain && !LoadLibraryW(L"riched20.dll")) return 3;
