@@ -98,7 +98,9 @@ private:
     void RecomputeDerived();
     void WriteStartBlocks(FILE* pFile, bool bEnvironment);
     void WriteClosingLine(FILE* pFile);
-    static void CloseStream(UniqueStdio& pFile);
+    void CloseStream(UniqueStdio& pFile);
+    // The write lock for one operation on the stream; the trace file's is held across bursts.
+    ZTSTDTRC::BurstAppendLock* BurstFor(FILE* pFile) { return pFile && pFile == m_pFile.Get() ? m_pBurst.get() : nullptr; }
     void RotateExtraFile(ExtraFile& file);
     void RotateTraceFile();
     bool OpenTraceFile(const wchar_t* szwMode);
@@ -116,6 +118,7 @@ private:
     std::wstring m_wstrFileName;
     TraceModuleLevels m_mapModuleLevels;
     CAutoPtr<TraceCriticalSection> m_pLock;
+    std::unique_ptr<ZTSTDTRC::BurstAppendLock> m_pBurst;  // the trace file's write lock, under m_pLock
     std::atomic<uint32_t> m_nGeneration{0};
     std::vector<ExtraFile> m_vecExtraFiles;
     CPointer<TraceQueueSink> m_pQueue;
