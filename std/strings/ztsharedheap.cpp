@@ -22,6 +22,33 @@ HANDLE g_hMutex = nullptr;
 HANDLE g_hMapping = nullptr;
 SharedHeapView* volatile g_pView = nullptr;
 
+// Allocations and frees read the view and use its heap while the last stop
+// may unmap the one and destroy the other: all of them hold this lock. It is
+// made at first use and never deleted, so it is there for every caller.
+class ViewLock {
+public:
+    ViewLock() { EnterCriticalSection(Section()); }
+    ~ViewLock() { LeaveCriticalSection(Section()); }
+    ViewLock(const ViewLock&) = delete;
+    ViewLock& operator=(const ViewLock&) = delete;
+
+private:
+    static CRITICAL_SECTION* Section() {
+        static CRITICAL_SECTION* const s_pSection = [] {
+            static CRITICAL_SECTION s_section;
+            InitializeCriticalSection(&s_section);
+            return &s_section;
+        }();
+        return s_pSection;
+    }
+};
+
+// The heap under the view lock; null when there is none.
+HANDLE HeapOfView() {
+    SharedHeapView* pView = g_pView;
+    return pView ? pView->hHeap : nullptr;
+}
+
 std::wstring ObjectName(const wchar_t* szwKind) {
     return std::wstring(kNameStem) + szwKind + L"-" + std::to_wstring(GetCurrentProcessId());
 }
@@ -103,6 +130,7 @@ void ZTSTD_StartSharedHeap() {
     if (pView->nUsers == 0)
         pView->hHeap = HeapCreate(0, 0, 0);
     InterlockedIncrement(&pView->nUsers);
+    ViewLock viewLock;
     g_pView = pView;
 }
 
@@ -112,7 +140,9 @@ void ZTSTD_StopSharedHeap() {
         return;
     {
         MutexScope lock(g_hMutex);
-        // Frees from here on find no heap and leave their blocks alone.
+        // Waits for the allocations and frees under way; those from here on
+        // find no heap and leave their blocks alone.
+        ViewLock viewLock;
         g_pView = nullptr;
         if (InterlockedDecrement(&pView->nUsers) == 0 && pView->hHeap) {
             PROCESS_HEAP_ENTRY entry = {};
@@ -128,17 +158,21 @@ void ZTSTD_StopSharedHeap() {
 }
 
 HANDLE ZTSTD_GetSharedHeap() {
-    SharedHeapView* pView = g_pView;
-    return pView ? pView->hHeap : nullptr;
+    ViewLock viewLock;
+    return HeapOfView();
 }
 
 void* ZTSTD_HeapAlloc(size_t nSize) {
-    HANDLE hHeap = ZTSTD_GetSharedHeap();
-    if (!hHeap)
-        return nullptr;
     for (;;) {
-        if (void* p = HeapAlloc(hHeap, 0, nSize))
-            return p;
+        {
+            ViewLock viewLock;
+            HANDLE hHeap = HeapOfView();
+            if (!hHeap)
+                return nullptr;
+            if (void* p = HeapAlloc(hHeap, 0, nSize))
+                return p;
+        }
+        // Outside the lock: the handler may wait for other threads to free.
         NewHandlerFn pHandler = RuntimeNewHandler();
         if (!pHandler || pHandler(nSize) == 0)
             return nullptr;
@@ -148,7 +182,8 @@ void* ZTSTD_HeapAlloc(size_t nSize) {
 void ZTSTD_HeapFree(void* pBlock) {
     if (!pBlock)
         return;
-    HANDLE hHeap = ZTSTD_GetSharedHeap();
+    ViewLock viewLock;
+    HANDLE hHeap = HeapOfView();
     if (!hHeap)
         return;
     if (!HeapFree(hHeap, 0, pBlock))

@@ -229,30 +229,26 @@ TEST(RestartPrompt, PostponedPromptComesBackAfterTheAskPeriod) {
     }
 }
 
-// Without an ask period: no re-show, and the close box no longer postpones
-// (as on Windows, whose dialog manager refuses it while Postpone is
-// disabled); Esc still hides the prompt, which then stays hidden until the
-// request is withdrawn.
+// Without an ask period Postpone is disabled, and as on Windows, whose dialog
+// manager drops Esc and the close box while the IDCANCEL button is disabled,
+// nothing but Restart (or withdrawal) moves the prompt.
 TEST(RestartPrompt, WithoutAskPeriodThePromptStaysWhereItIs) {
-    using Close = void (*)(HWND);
-    for (auto [what, close] : {std::pair<const char*, Close>{"WM_CLOSE", PostClose}, {"SC_CLOSE", PostCloseCommand}}) {
+    const std::vector<std::pair<const char*, std::function<void(HWND)>>> presses = {
+        {"Esc", PressEscape},
+        {"WM_CLOSE", PostClose},
+        {"SC_CLOSE", PostCloseCommand},
+        {"Postpone command", [](HWND window) { PressButton(window, kPostpone, PressWay::Command); }},
+    };
+    for (const auto& [what, press] : presses) {
         SCOPED_TRACE(what);
         RestartRequest r;
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
-        close(prompt.window);
+        EXPECT_FALSE(Control(prompt.window, kPostpone).enabled);
+        press(prompt.window);
         EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
         ExpectRestartAnswer(prompt);
     }
-
-    RestartRequest r;
-    RunningPrompt prompt(r.request);
-    ASSERT_NE(nullptr, prompt.window);
-    PressEscape(prompt.window);
-    ASSERT_TRUE(WaitWindowGone(prompt.window, kTickSlackMs));
-    EXPECT_TRUE(HoldsFor([&] { return !prompt.Visible(); }, 2500));
-    r.request.Withdraw();
-    EXPECT_EQ(std::optional<DWORD>(0), prompt.ExitCode());
 }
 
 // When the countdown starts at the first tick, and when it does not.
@@ -372,11 +368,14 @@ TEST(RestartPrompt, RestartGives291ByClickCommandAndKeyboard) {
     ExpectRestartAnswer(prompt, PressWay::Keyboard);
 }
 
-TEST(RestartPrompt, RestartGives291ByRealMouseAndTheCloseBoxIsIgnoredInTheCountdown_Serial) {
+TEST(RestartPrompt, RestartGives291ByRealMouseAndTheCloseBoxIsIgnoredWhilePostponeIsDisabled_Serial) {
     {
+        // No ask period: Postpone is disabled from the start.
         RestartRequest r;
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
+        ClickCloseBox(prompt.window);
+        EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
         ExpectRestartAnswer(prompt, PressWay::MouseInput);
     }
     RestartRequest r;

@@ -9,6 +9,10 @@ namespace ZTERR {
 
 class Error2;
 
+// The most inner errors a walk down a chain follows. SetPrevError refuses a
+// link that would close a ring; the bound holds for errors of other makers.
+constexpr unsigned kMaxChainWalk = 1024;
+
 // Thrown by pointer; the catcher owns the reference.
 class Error : public ZTSTD::ZTBase {
 public:
