@@ -77,16 +77,16 @@ void CError::SetMessageText(const wchar_t* szwText) {
 // True when this error is pError or one of its inner errors: the link would
 // close a ring, and every walk down the chain (the catch-site trace, Clone)
 // would never end. Under the error lock, so no other link changes meanwhile.
+// Every link is checked here, so the chain walked has no ring and ends.
 bool CError::WouldCloseCycle(Error* pError) {
-    size_t nSteps = 0;
-    for (Error* p = pError; p; ++nSteps) {
-        if (p == static_cast<Error*>(this) || nSteps >= kMaxChainWalk)
+    while (pError) {
+        if (pError == static_cast<Error*>(this))
             return true;
         Error* pInner = nullptr;
-        p->GetError2()->GetPrevError(&pInner);
+        pError->GetError2()->GetPrevError(&pInner);
         if (pInner)
             pInner->Release();  // the chain holds it while the lock is held
-        p = pInner;
+        pError = pInner;
     }
     return false;
 }

@@ -9,8 +9,9 @@ namespace ZTERR {
 
 class Error2;
 
-// The most inner errors a walk down a chain follows. SetPrevError refuses a
-// link that would close a ring; the bound holds for errors of other makers.
+// The most errors the catch-site trace follows down an inner-error chain.
+// SetPrevError refuses a link that would close a ring; the bound keeps the
+// trace finite whatever the chain.
 constexpr unsigned kMaxChainWalk = 1024;
 
 // Thrown by pointer; the catcher owns the reference.
