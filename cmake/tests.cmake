@@ -51,8 +51,12 @@ function(ombrel_test_exe name)
   if(TARGET ombrel)
     add_dependencies(${name} ombrel)
   endif()
+  # Heavy stress tests (named *_Stress) load the machine: they take the
+  # agent tests' lock, so no timing check runs beside them.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${lock})
+    TEST_FILTER "-*_Stress" PROPERTIES TIMEOUT 300 ${lock})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "*_Stress" PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
 endfunction()
 
 file(GLOB unit_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*)

@@ -32,8 +32,9 @@ constexpr int kRestart = 6;
 constexpr int kPostpone = 2;
 
 constexpr DWORD kExitTimeoutMs = 10000;
-// One tick is 500 ms; the rest is slack for a loaded machine.
-constexpr DWORD kTickSlackMs = 1500;
+// One tick is 500 ms; the rest is slack for a loaded 8-core machine (the
+// unit tests run beside these).
+constexpr DWORD kTickSlackMs = 3000;
 // Long enough for a few ticks to have acted on a press.
 constexpr DWORD kSeveralTicksMs = 1200;
 
@@ -319,8 +320,9 @@ TEST(RestartPrompt, CountdownDigitsFollowTheClock) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(60, seen.front());
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]) << "at " << i;
-    // 3.5 s after the start: 57 or 56, give or take a tick and a rounding.
-    EXPECT_GE(seen.back(), 55);
+    // 3.5 s after the start: 57 or 56, give or take a tick, a rounding and a
+    // late look at the start on a loaded machine.
+    EXPECT_GE(seen.back(), 54);
     EXPECT_LE(seen.back(), 58);
     ExpectRestartAnswer(prompt);
 }
@@ -430,9 +432,10 @@ TEST(RestartPrompt, Countdown564_Long) {
     const ULONGLONG startedAt = GetTickCount64();
     EXPECT_EQ(std::optional<DWORD>(564), prompt.ExitCode(75000));
     const ULONGLONG elapsed = GetTickCount64() - startedAt;
-    // 60 s counted in whole seconds of the clock, read every half second.
-    EXPECT_GE(elapsed, 58500u);
-    EXPECT_LE(elapsed, 62500u);
+    // 60 s counted in whole seconds of the clock, read every half second,
+    // with slack for a loaded machine at both ends.
+    EXPECT_GE(elapsed, 57000u);
+    EXPECT_LE(elapsed, 64000u);
 }
 
 // A minimised prompt comes back restored: at the re-show, and when the

@@ -20,7 +20,9 @@ std::wstring HelperPath(const wchar_t* szwName) {
     return wstr.substr(0, wstr.find_last_of(L'\\') + 1) + szwName;
 }
 
-TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
+// Four writers at full speed: a stress test (_Stress), run apart from the
+// timing checks.
+TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine_Stress) {
     const std::wstring wstrFile = PathOf(L"$shared.log");
     constexpr int kWriters = 4;
     constexpr int kLines = 10000;
