@@ -54,6 +54,7 @@ TEST_F(TraceFileTest, RotationOfAnUnmarkedNameFailsOneAssertionAndGoesOnInSmallP
     const std::vector<std::wstring> plain = ReadLines(wstrPlain);
     EXPECT_EQ(1u, CountContaining(plain, L"Error was caught in ZTERR_throwError"));
     EXPECT_EQ(1u, CountContaining(plain, L"1198/0x0"));
+    EXPECT_LT(TracedTexts(plain).size(), 20u);  // the first rotation left it soon after the limit
     // The parts are the name with a mark added, each a few kilobytes.
     const std::wstring wstrPart1 = PathOf(L"plain.part1.log");
     const std::wstring wstrPart2 = PathOf(L"plain.part2.log");
