@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -59,16 +60,22 @@ TEST_F(TraceFileTest, RotationOfAnUnmarkedNameFailsOneAssertionAndGoesOnInSmallP
     const std::wstring wstrPart1 = PathOf(L"plain.part1.log");
     const std::wstring wstrPart2 = PathOf(L"plain.part2.log");
     EXPECT_TRUE(wstrCurrent == wstrPart1 || wstrCurrent == wstrPart2) << wstrCurrent;
+    size_t nLastLines = 0;
     for (const std::wstring& wstrPart : {wstrPart1, wstrPart2}) {
         EXPECT_LT(ReadBytes(wstrPart).size(), 4500u);
         const std::vector<std::wstring> part = ReadLines(wstrPart);
         ASSERT_FALSE(part.empty());
         EXPECT_EQ(0u, part.front().find(L"================================= Trace Log File. Pid="));
         EXPECT_EQ(0u, CountContaining(part, L"Error"));
+        for (const std::wstring& wstrText : TracedTexts(part)) {
+            int n = -1;
+            EXPECT_EQ(1, swscanf(wstrText.c_str(), L"line %d after the failed check", &n)) << wstrText;
+            nLastLines += n == 999;
+        }
     }
-    const std::vector<std::wstring> last = TracedTexts(ReadLines(wstrCurrent));
-    ASSERT_FALSE(last.empty());
-    EXPECT_EQ(L"line 999 after the failed check", last.back());
+    // The last line is in one of the parts (the current one, or the one
+    // before when it was the line that passed the limit).
+    EXPECT_EQ(1u, nLastLines);
 }
 
 // Traces from inside the line writer, as a rotation's helpers or a sink would.
