@@ -39,16 +39,16 @@ function(ombrel_test_exe name)
   if(TARGET ombrel)
     add_dependencies(${name} ombrel)
   endif()
+  # Heavy stress tests (named *_Stress, or listed for their group) load the
+  # machine: they take the agent tests' lock, so no timing check runs beside them.
+  set(heavy "*_Stress")
   if(arg_DESKTOP_TESTS)
-    # Tests that keep many processes busy never run beside the timing checks.
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER ${arg_DESKTOP_TESTS}
-      PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER -${arg_DESKTOP_TESTS}
-      PROPERTIES TIMEOUT 300 ${lock})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300 ${lock})
+    string(APPEND heavy ":${arg_DESKTOP_TESTS}")
   endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "-${heavy}" PROPERTIES TIMEOUT 300 ${lock})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${heavy}" PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
 endfunction()
 
 # Groups whose tests hold files across processes run alone, like the agent tests.

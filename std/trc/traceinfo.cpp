@@ -327,10 +327,5 @@ void TraceInfo::SetQueueSink(TraceQueueSink* pSink) {
     RecomputeDerived();
 }
 
-void TraceInfo::SetSizeLimit(uint64_t nLimit, bool bRotate) {
-    TraceCriticalSection::Guard guard(*m_pLock);
-    m_nSizeLimit = nLimit;
-    m_bRotate = bRotate;
-}
 
 }  // namespace ZTSTD

@@ -76,6 +76,9 @@ public:
     void SetModuleLevel(const wchar_t* szwModule, int nLevel);
     void AddExtraFile(int nLevel, uint32_t nOptions, const wchar_t* szwName, uint32_t nSizeLimit);
     void SetQueueSink(TraceQueueSink* pSink);
+    // Rotation wants a name marked ".part1" or ".part2" before its extension;
+    // an unmarked name is an assertion failure here (raised to the caller,
+    // once), and its parts are then the name with a mark added.
     void SetSizeLimit(uint64_t nLimit, bool bRotate);
 
     // Test controls: the default level without a file, and an observing sink.
@@ -92,6 +95,7 @@ private:
         std::vector<char> vecBuffer;
         UniqueStdio pFile;  // after its buffer, so it is closed first
         bool bPart;
+        std::wstring wstrPartFolder;  // expanded when the file is added, never inside a line
     };
 
     void EndTracing(bool bDestroying);
