@@ -52,6 +52,8 @@ public:
 
 private:
     uint32_t ReadCount();
+    // The entries of one container record into pParams; false for the null container.
+    bool ReadEntries(Params* pParams);
     // Reads a wide string at the top of the wide buffer; returns its offset.
     size_t ReadWide(size_t nBase);
     const char* ReadNarrow();

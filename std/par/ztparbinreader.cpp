@@ -87,13 +87,18 @@ const char* CParamsBinReader::ReadNarrow() {
 }
 
 void CParamsBinReader::ReadParamsBinary(Params** ppParams) {
-    const uint32_t nCount = m_reader.ReadField<uint32_t>();
-    if (nCount == c_nNullContainer)
-        return;
-    if (static_cast<int32_t>(nCount) < 0 || nCount > m_reader.GetCountLimit())
-        ThrowCorrupt(__LINE__);
     ZTSTD::CPointer<Params> pParams;
     ZTPAR_CreateParams(&pParams);
+    if (ReadEntries(pParams))
+        *ppParams = pParams.Detach();
+}
+
+bool CParamsBinReader::ReadEntries(Params* pParams) {
+    const uint32_t nCount = m_reader.ReadField<uint32_t>();
+    if (nCount == c_nNullContainer)
+        return false;
+    if (static_cast<int32_t>(nCount) < 0 || nCount > m_reader.GetCountLimit())
+        ThrowCorrupt(__LINE__);
     const size_t nBase = m_nWideTop;
     for (uint32_t i = 0; i < nCount; ++i) {
         m_nWideTop = ReadWide(nBase);
@@ -106,7 +111,7 @@ void CParamsBinReader::ReadParamsBinary(Params** ppParams) {
         pParams->AddValue(m_wide.Get() + nBase, pValue);
         m_nWideTop = nBase;
     }
-    *ppParams = pParams.Detach();
+    return true;
 }
 
 void CParamsBinReader::ReadString(Value** ppValue) {
@@ -175,12 +180,12 @@ void CParamsBinReader::ReadArray(Value** ppValue) {
 
 void CParamsBinReader::ReadNestedParams(Value** ppValue) {
     EnterNesting();
-    ZTSTD::CPointer<Params> pParams;
-    ReadParamsBinary(&pParams);
-    --m_nDepth;
+    // The new value already holds an empty container: the entries go there.
     ZTSTD::CPointer<ParamsValue> p;
     m_pFactory->CreateParamsValue(&p);
-    p->SetValue(pParams);
+    if (!ReadEntries(p->GetValue()))
+        p->SetValue(nullptr);
+    --m_nDepth;
     *ppValue = p.Detach();
 }
 
