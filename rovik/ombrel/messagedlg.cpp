@@ -6,6 +6,7 @@
 #include "rovik/ombrel/messagedlg_link.h"
 #include "rovik/ombrel/messagedlg_res.h"
 #include "rovik/ombrel/request.h"
+#include "std/io/ztpath.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztmodulepath.h"
 
@@ -17,7 +18,9 @@ constexpr UINT c_nWithdrawalPeriodMs = 2000;
 // A bare file name would be searched for along the DLL path.
 bool HasDirectoryPart(const std::wstring& wstrPath)
 {
-    return wstrPath.find_last_of(L"\\/:") != std::wstring::npos;
+    std::wstring wstrFolder, wstrName, wstrExtension;
+    ZTSTD_SplitPath(wstrPath, wstrFolder, wstrName, wstrExtension);
+    return !wstrFolder.empty();
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
+#include "std/io/ztfsops.h"
 #include "std/io/ztpath.h"
 #include "std/memory/ztguardbuf.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztcatchtwice.h"
-#include "std/win32/ztfactseams.h"
 #include "std/win32/ztosversion.h"
 
 namespace
@@ -79,7 +79,9 @@ std::wstring ZTSTD::ReadModuleFileName(ModuleNameQuery query, bool bGrow)
 
 std::wstring ZTSTD_GetModuleFolder()
 {
-    return ZTSTD::FactSeams::FolderOf(ZTSTD_GetModuleFileName());
+    std::wstring wstrFolder, wstrName, wstrExtension;
+    ZTSTD_SplitPath(ZTSTD_GetModuleFileName(), wstrFolder, wstrName, wstrExtension);
+    return wstrFolder;
 }
 
 std::wstring ZTSTD::GetSystemFolder()
@@ -101,7 +103,7 @@ std::wstring ZTSTD::GetSysModulePath(const std::wstring& wstrModuleFileName)
         try
         {
             const std::wstring wstrCandidate = ZTSTD_PathJoin(folder(), wstrModuleFileName);
-            if (ZTSTD::FactSeams::IfExists3(wstrCandidate.c_str()))
+            if (ZTSTD_IfExists3(wstrCandidate.c_str(), true))
             {
                 wstrResult = wstrCandidate;
                 break;

@@ -1,5 +1,5 @@
 #include "std/err/errapi.h"
-#include "std/err/errcatch.h"
+#include "std/io/ztio/ztiorethrow.h"
 #include "std/io/ztio/ztfileimpl.h"
 #include "std/io/ztioretry.h"
 #include "std/time/ztdbgtime.h"
@@ -15,12 +15,7 @@ ZTSTD::CPointer<ZTSTD::File> ZTSTD::FileCreate2(const wchar_t* szwPath, int32_t 
         pFile->Open(dwCreation, dwAccess, dwFlags, bCloudCheck);
     } catch (...) {
         pFile.Release();
-        ZTERR::Error* pError = ZTERR_ConvertCaughtException(__FILE__, __LINE__);
-        ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD::FileCreate2");
-        ZTSTD_SetIoErrorLocalization(pError, 1, szwPath);
-        measure.EndWithError(pError);
-        ZTERR_RethrowError(pError);
-        throw;
+        ZTSTD_IO::RethrowCaught("ZTSTD::FileCreate2", 1, szwPath, nullptr, __FILE__, __LINE__);
     }
     return CPointer<File>(pFile.Detach());
 }

@@ -4,8 +4,8 @@
 
 #include "std/base/fatal.h"
 #include "std/err/errapi.h"
-#include "std/err/errcatch.h"
 #include "std/io/ztcloudpath.h"
+#include "std/io/ztio/ztiorethrow.h"
 #include "std/io/ztioretry.h"
 #include "std/trc/trace.h"
 
@@ -37,11 +37,7 @@ void FileImpl::AssertOpen(int nLine) const {
 }
 
 void FileImpl::RethrowIoError(const char* szFunction, int nLine) const {
-    ZTERR::Error* pError = ZTERR_ConvertCaughtException(__FILE__, nLine);
-    ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, nLine, szFunction);
-    ZTSTD_SetIoErrorLocalization(pError, 2, m_wstrName.c_str());
-    ZTERR_RethrowError(pError);
-    throw;
+    ZTSTD_IO::RethrowCaught(szFunction, 2, m_wstrName.c_str(), nullptr, __FILE__, nLine);
 }
 
 void FileImpl::Open(int32_t dwCreation, int32_t dwAccess, int32_t dwFlags, bool bCloudCheck) {
@@ -74,12 +70,8 @@ void FileImpl::Open(int32_t dwCreation, int32_t dwAccess, int32_t dwFlags, bool 
         ZTSTD_Assert(m_hFile.Get() && c_invalid_fhandle_t != m_hFile.Get(), c_szHandleOpen, __FILE__, __LINE__);
         ZTSTDTRC::Trace(4, L"ZTSTD", L"File opened: '%ls'", m_wstrName.c_str());
     } catch (...) {
-        ZTERR::Error* pError = ZTERR_ConvertCaughtException(__FILE__, __LINE__);
-        ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD::FileImpl::Open");
-        ZTSTD_SetIoErrorLocalization(pError, 2, m_wstrName.c_str());
         m_hFile.Reset();
-        ZTERR_RethrowError(pError);
-        throw;
+        ZTSTD_IO::RethrowCaught("ZTSTD::FileImpl::Open", 2, m_wstrName.c_str(), nullptr, __FILE__, __LINE__);
     }
 }
 
