@@ -1,5 +1,6 @@
 #include "rovik/ombrel/ombrelapp.h"
 
+#include <sstream>
 #include <string>
 
 #include "afxlite/afxinit.h"
@@ -20,6 +21,7 @@
 #include "std/hstd/zttracesettings.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztguardbuf.h"
+#include "std/rpt/zterrdescription.h"
 #include "std/rpt/ztreport.h"
 #include "std/thr/ztcmdline.h"
 #include "std/time/ztdbgtime.h"
@@ -127,8 +129,10 @@ void COmbrelApp::RunBlockingProcessesRequest()
     } catch (...) {
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
         ZTERR_TraceCaughtError(5, pError, L"ombrel", __FILE__, __LINE__, "COmbrelApp::InitInstance");
-        const std::wstring wstrText =
-            L"Could not display blocking processes info. " + ZTERR_GetShortErrorDescription(pError);
+        std::wostringstream description;
+        description << ZTERR::ErrorDescription{pError, false};
+        std::wstring wstrText;
+        ZTSTD_FormatInsertsV(wstrText, L"%1. %2", {L"Could not display blocking processes info", description.str()});
         ZTSTD_Report(wstrText.c_str(), -1, L"ombrel", __FILE__, __LINE__, ZTSTD_RPT_WARNING);
     }
 }
