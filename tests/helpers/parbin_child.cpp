@@ -5,6 +5,8 @@
 //   parbin_child peak-nested      100,000 nested arrays
 //   parbin_child peak-claimed     compressed counts of 0x0FFFFFFF elements
 //   parbin_child depth            limit, limit + 1 and 100,000 levels, both ways
+//   parbin_child bad-wipe-header  frees a wiped zlib block whose header was
+//                                 overwritten: the fatal stop ends with 1
 //
 // Exit code: the peak forms give the raised code (1192 expected) when the peak
 // working set grew by at most 16 MiB, else 0x0B000000 plus the growth in MiB;
@@ -24,6 +26,7 @@
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
+#include "std/par/ztzlibmem.h"
 
 namespace {
 
@@ -64,9 +67,8 @@ Bytes Deflate(const Bytes& plain) {
     deflate(&z, Z_FINISH);
     out.resize(z.total_out);
     deflateEnd(&z);
-    Bytes result{'Z', 'L', 'I', 'B'};
-    result.insert(result.end(), out.begin(), out.end());
-    return result;
+    out.insert(out.begin(), {'Z', 'L', 'I', 'B'});
+    return out;
 }
 
 // Arrays, binary data, strings and dates that claim 0x0FFFFFFF elements or
@@ -193,6 +195,12 @@ int main(int argc, char** argv) {
         nResult = Peak(ClaimedInputs());
     else if (mode == "depth")
         nResult = Depth();
+    else if (mode == "bad-wipe-header") {
+        void* pBlock = ZTPAR::WipingZlibAlloc(nullptr, 4, 4);
+        static_cast<uint32_t*>(pBlock)[-2] ^= 1;
+        ZTPAR::WipingZlibFree(nullptr, pBlock);
+        nResult = 0;
+    }
     ZTPAR_Deinitialize();
     return nResult;
 }
