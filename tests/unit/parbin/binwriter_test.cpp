@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "std/par/ztbinstream.h"
+#include "std/par/ztparbin.h"
 #include "std/par/ztzlibmem.h"
 #include "tests/driver/child_process.h"
 #include "unit/parbin/parbin_fixture.h"
@@ -33,6 +34,34 @@ TEST(ZlibMemory, TheWipingPairKeepsAGuardedHeaderAndZeroesOnFree) {
 
 TEST(ZlibMemory, ADamagedHeaderStopsTheProcess) {
     EXPECT_EQ(std::optional<DWORD>(1), agentdrv::RunToExit(L"parbin_child.exe", L"bad-wipe-header", 60000));
+}
+
+}  // namespace
+
+namespace {
+
+class BinWriterCallback : public ParUp {};
+
+TEST_F(BinWriterCallback, AnswersItsInterfacesAndRefusesAnUnnamedEntry) {
+    ZTPAR::CBinWriter writer(nullptr, 0, nullptr, -1);
+    const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY};
+    ZTPAR::CParamsBinWriter callback(writer, format);
+    for (const char* szName : {"ZTSTD::ZTBaseQI", "ZTPAR::EnumValuesCallback"}) {
+        void* p = nullptr;
+        EXPECT_TRUE(callback.QueryInterface(szName, &p)) << szName;
+        EXPECT_NE(nullptr, p);
+    }
+    void* pOther = nullptr;
+    EXPECT_FALSE(callback.QueryInterface("ZTPAR::Params", &pOther));
+    EXPECT_EQ(nullptr, pOther);
+    void* pFull = &pOther;
+    EXPECT_EQ(1187, RaisedBy([&] { callback.QueryInterface("ZTSTD::ZTBaseQI", &pFull); }).nCode);
+    for (const wchar_t* szwName : {static_cast<const wchar_t*>(nullptr), L""}) {
+        const Raised r = RaisedBy([&] { callback.OnValue(szwName, Int(1)); });
+        EXPECT_EQ(1198, r.nCode);
+        EXPECT_NE(std::wstring::npos, r.wstrMessage.find(L"szwName != NULL && szwName[0] != 0 && pValue != NULL"));
+    }
+    EXPECT_EQ(1198, RaisedBy([&] { callback.OnValue(L"a", nullptr); }).nCode);
 }
 
 }  // namespace
