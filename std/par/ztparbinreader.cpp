@@ -285,8 +285,8 @@ void ZTPAR_DeserializeFromStream(ZTPAR::ReadStream* pFs, uint32_t dwOptions, ZTP
         pFormat->dwFlags = reader.ReadField<uint32_t>();
         ZTPAR::CParamsBinReader binReader(reader, *pFormat, dwOptions);
         binReader.ReadParamsBinary(&pParams);
-        reader.FeedConsumed();
     }
+    reader.FeedConsumed();
     if (pCrc)
         *pCrc = pCrcState->checksum();
     *ppParams = pParams.Detach();
