@@ -25,3 +25,7 @@ set(OMBREL_GSOAP ${OMBREL_DEPS}/gsoap)
 add_library(ombrel_spdlog INTERFACE)
 target_include_directories(ombrel_spdlog SYSTEM INTERFACE ${OMBREL_DEPS}/spdlog-include)
 target_compile_definitions(ombrel_spdlog INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY)
+
+# nlohmann::json, header-only, only for the binary-form benchmark's comparison.
+add_library(ombrel_nlohmann INTERFACE)
+target_include_directories(ombrel_nlohmann SYSTEM INTERFACE ${OMBREL_DEPS}/nlohmann-include)

@@ -14,6 +14,7 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
+#include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/io/ztioretry.h"
 #include "std/io/zttmppath.h"
@@ -45,7 +46,7 @@ namespace
     void ZTTHR_InitializeModuleHook() {}      // threads module
     void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
-    void CreateLocalisationLockHook() {}      // localised string table's lock
+    void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
     void CreateThreadStoreHook() {}           // thread store
     void ZTSTD_InitializeThreadsHook() {}     // threads module
     void ClearGlobalReporterHook() {}         // global reporter
@@ -65,7 +66,7 @@ namespace
     void ClearThreadModuleDataHook() {}
     void ReleaseThreadStoreHook() {}
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
-    void DestroyLocalisationHook() {}         // its lock, and the string table emptied
+    void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
     void ZTTHR_DeinitializeModuleHook() {}
     void ZTCSPWD_DeinitializeHook() {}
     void ZTIO_DeinitializeHook() {}
