@@ -117,7 +117,8 @@ TEST_F(TraceFileTest, TraceCallFromInsideTheLineWriterIsDroppedAndLinesStayWhole
 }
 
 // An extra file with a size limit lives as long as its process: the rotation
-// runs in a child, which expands the parts' folder with a traced call.
+// runs in a child. The tracer expands the parts' folder itself, untraced, so
+// the main file holds exactly the lines written.
 TEST_F(TraceFileTest, ExtraFileRotatesIntoSmallPartsAndEveryLineStaysWhole) {
     const std::wstring wstrMain = PathOf(L"main.log");
     const std::wstring wstrBase = L"trcextra-" + std::to_wstring(GetCurrentProcessId()) + L".log";
@@ -135,13 +136,12 @@ TEST_F(TraceFileTest, ExtraFileRotatesIntoSmallPartsAndEveryLineStaysWhole) {
     DeleteFileW(wstrPart2.c_str());
     ASSERT_EQ(std::optional<DWORD>(0), exitCode);
 
-    // The main file took every line whole, the folder's expansion included.
+    // The main file took every line whole.
     const std::vector<std::wstring> texts = TracedTexts(ReadLines(wstrMain));
-    std::vector<std::wstring> expected = {L"ZTSTD::ExpandEnvStrings '%WINDIR%\\Temp\\'"};
+    std::vector<std::wstring> expected;
     for (int i = 0; i < 300; ++i)
         expected.push_back(L"extra line " + std::to_wstring(i) + L" with some text to fill the part");
     EXPECT_EQ(expected, texts);
-    EXPECT_EQ(1u, CountContaining(ReadLines(wstrMain), L"ExpandEnvStrings"));
     // The extra file and its parts stay near the limit.
     EXPECT_LT(ReadBytes(wstrExtra).size(), 4500u);
     EXPECT_FALSE(part1.empty());
