@@ -94,7 +94,7 @@ ombrel_layer(ztcore
 ombrel_layer(ztenv
   MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/ztcspwd std/stress
   FLAT_MODULES std/io
-  HEADERS std/hstd std/conf std/limits
+  HEADERS std/hstd std/conf std/limits std/thrstore
   USES ztcore)
 
 # Parameter container.

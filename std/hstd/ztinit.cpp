@@ -19,6 +19,8 @@
 #include "std/memory/ztheap.h"
 #include "std/strpool/ztstrpool.h"
 #include "std/thr/ztlockbyname.h"
+#include "std/thr/ztthreads.h"
+#include "std/thrstore/ztthreadstore.h"
 #include "std/time/zttickcount.h"
 #include "std/trc/trace.h"
 #include "std/hstd/zthostinfo.h"
@@ -41,31 +43,23 @@ namespace
     // until its module arrives and fills it in.
     void ZTIO_InitializeHook() {}             // file access
     void ZTCSPWD_InitializeHook() {}          // crypto module
-    void ZTTHR_InitializeModuleHook() {}      // threads module
     void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() {}      // localised string table's lock
-    void CreateThreadStoreHook() {}           // thread store
-    void ZTSTD_InitializeThreadsHook() {}     // threads module
     void ClearGlobalReporterHook() {}         // global reporter
     void SetupFileSemMirroringDirHook() {}    // lock-file mirror folder
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
-    void AddThreadStoreUserHook() {}          // thread store's user count
     void CreateLazyHoldersHook() {}           // Winsock, DHCP client and libcurl holders
 
     void ReleaseLazyHoldersHook() {}          // libcurl, then Winsock
-    void DropThreadStoreUserHook() {}
     void ZTLIM_DeinitializeHook() {}
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
     void DestroyLockStoragesHook() {}
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
-    void ClearThreadModuleDataHook() {}
-    void ReleaseThreadStoreHook() {}
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() {}         // its lock, and the string table emptied
-    void ZTTHR_DeinitializeModuleHook() {}
     void ZTCSPWD_DeinitializeHook() {}
     void ZTIO_DeinitializeHook() {}
 
@@ -147,15 +141,15 @@ namespace
         {"error module", ZTERR_ModuleStart, ZTERR_ModuleStop},
         {"file access", ZTIO_InitializeHook, ZTIO_DeinitializeHook},
         {"crypto module", ZTCSPWD_InitializeHook, ZTCSPWD_DeinitializeHook},
-        {"threads module", ZTTHR_InitializeModuleHook, ZTTHR_DeinitializeModuleHook},
+        {"threads module", ZTSTD_ThreadsModuleInit, ZTSTD_ThreadsModuleDeinit},
         {"run-time hooks", InstallRuntimeHooks, ResetRuntimeHooks},
         {"tick source and localisation lock",
          [] { CreateTickSourceHook(); CreateLocalisationLockHook(); },
          [] { DestroyTickSourceHook(); DestroyLocalisationHook(); }},
         {"error texts", ZTERR_RegisterCoreTexts, ZTERR_UnregisterCoreTexts},
         {"random generator", ZTSTD_SeedRandomGenerator, nullptr},
-        {"thread store", CreateThreadStoreHook, ReleaseThreadStoreHook},
-        {"threads", ZTSTD_InitializeThreadsHook, ClearThreadModuleDataHook},
+        {"thread store", THRST_CreateProcessStore, THRST_ReleaseProcessStore},
+        {"threads", ZTSTD_InitializeThreads, ZTSTD_DeinitializeThreads},
         {"global reporter",
          [] { ClearGlobalReporterHook(); ZTSTD_CreateReporterGuard(); },
          [] { DestroyGlobalReporterHook(); ZTSTD_ReleaseReporterGuard(); }},
@@ -168,7 +162,7 @@ namespace
         {"start-up guard", ZTSTD_CreateStartupGuard,
          [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
         {"limits table", ZTLIM_InitializeHook, ZTLIM_DeinitializeHook},
-        {"thread store user", AddThreadStoreUserHook, DropThreadStoreUserHook},
+        {"thread store user", THRST_ModuleInit, THRST_ModuleDeinit},
         {"lazy holders", CreateLazyHoldersHook, ReleaseLazyHoldersHook},
     };
 
