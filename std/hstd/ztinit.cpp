@@ -17,6 +17,7 @@
 #include "std/hstd/ztusageguards.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
+#include "std/network/ztlazy.h"
 #include "std/strpool/ztstrpool.h"
 #include "std/thr/ztlockbyname.h"
 #include "std/thr/ztthreads.h"
@@ -25,6 +26,7 @@
 #include "std/trc/trace.h"
 #include "std/hstd/zthostinfo.h"
 #include "std/win32/ztrandom.h"
+#include "std/ztcspwd/ztcspwd.h"
 
 namespace
 {
@@ -42,7 +44,6 @@ namespace
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
     void ZTIO_InitializeHook() {}             // file access
-    void ZTCSPWD_InitializeHook() {}          // crypto module
     void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() {}      // localised string table's lock
@@ -51,16 +52,13 @@ namespace
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
-    void CreateLazyHoldersHook() {}           // Winsock, DHCP client and libcurl holders
 
-    void ReleaseLazyHoldersHook() {}          // libcurl, then Winsock
     void ZTLIM_DeinitializeHook() {}
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
     void DestroyLockStoragesHook() {}
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() {}         // its lock, and the string table emptied
-    void ZTCSPWD_DeinitializeHook() {}
     void ZTIO_DeinitializeHook() {}
 
     void InstallRuntimeHooks()
@@ -140,7 +138,7 @@ namespace
         {"data-root guard", ZTSTD_CreateDataRootGuard, ZTSTD_ReleaseDataRootGuard},
         {"error module", ZTERR_ModuleStart, ZTERR_ModuleStop},
         {"file access", ZTIO_InitializeHook, ZTIO_DeinitializeHook},
-        {"crypto module", ZTCSPWD_InitializeHook, ZTCSPWD_DeinitializeHook},
+        {"crypto module", ZTCSPWD_Initialize, ZTCSPWD_Deinitialize},
         {"threads module", ZTSTD_ThreadsModuleInit, ZTSTD_ThreadsModuleDeinit},
         {"run-time hooks", InstallRuntimeHooks, ResetRuntimeHooks},
         {"tick source and localisation lock",
@@ -163,7 +161,9 @@ namespace
          [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
         {"limits table", ZTLIM_InitializeHook, ZTLIM_DeinitializeHook},
         {"thread store user", THRST_ModuleInit, THRST_ModuleDeinit},
-        {"lazy holders", CreateLazyHoldersHook, ReleaseLazyHoldersHook},
+        {"lazy holders",
+         [] { ZTSTD_SockInitialize(); ZTSTD_DhcpInitialize(); ZTSTD_CurlInitialize(); },
+         [] { ZTSTD_CurlDeinitialize(); ZTSTD_SockDeinitialize(); }},
     };
 
     void StartModules()
