@@ -15,6 +15,7 @@
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
 #include "std/hstd/ztusageguards.h"
+#include "std/io/ztioretry.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
 #include "std/network/ztlazy.h"
@@ -44,7 +45,7 @@ namespace
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
     void ZTIO_InitializeHook() {}             // file access
-    void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
+    void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() {}      // localised string table's lock
     void ClearGlobalReporterHook() {}         // global reporter
