@@ -3,6 +3,7 @@
 #include <string>
 
 #include "std/conv/ztconv.h"
+#include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
 #include "std/trc/trace.h"
 #include "std/ztcspwd/ztcspwd.h"
@@ -23,8 +24,15 @@ void ZTCSPWD_TraceWinApiError(int nLine) {
     // The system's texts end with a line break; the trace line has its own.
     while (!wstrText.empty() && (wstrText.back() == L'\n' || wstrText.back() == L'\r'))
         wstrText.pop_back();
-    const ZTSTD_AnsiFromWide text(wstrText.c_str());
+    std::string strText;
+    try {
+        strText = ZTSTD_AnsiFromWide(wstrText.c_str()).Get();
+    } catch (...) {
+        // A text the code page cannot take must not turn the error trace
+        // into an error of its own: the line goes out with the code alone.
+        ZTSTD::CPointer<ZTERR::Error> pDropped(ZTERR_CONVERT_CAUGHT());
+    }
     ZTSTDTRC::Trace(4, L"ZTCSPWD", L"WinAPI error, file:%hs, line:%u; error code: %u, message: %hs", __FILE__,
-                    static_cast<unsigned>(nLine), static_cast<unsigned>(dwError), text.Get());
+                    static_cast<unsigned>(nLine), static_cast<unsigned>(dwError), strText.c_str());
     SetLastError(dwError);
 }
