@@ -17,6 +17,7 @@
 #include "support/error_check.h"
 #include "support/framework_up.h"
 #include "support/trace_capture.h"
+#include "tests/driver/child_process.h"
 
 namespace {
 
@@ -311,6 +312,23 @@ TEST(ThreadStoreLife, MeasuresOutsideTheStoresLifeWriteTheirLines) {
             ZTSTD_Deinitialize();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThreadStoreLife, WithoutAStoreOnlyTheMeasureGoesOn) {
+    const struct {
+        const wchar_t* szwMode;
+        DWORD dwExpected;
+    } rows[] = {
+        {L"nullable-without-store", 1},  // asking for the info itself needs the store
+        {L"measure-at-exit", 0},         // a measure at exit gets the empty text
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExpected, agentdrv::RunToExit(L"thrstore_child.exe", row.szwMode).value_or(0xFFFFFFFF))
+            << static_cast<const void*>(row.szwMode);
 }
 
 }  // namespace
