@@ -32,6 +32,8 @@ bool IsInternalName(const wchar_t* szwName) {
     return std::wcsncmp(szwName, kInternalPrefix, std::wcslen(kInternalPrefix)) == 0;
 }
 
+}  // namespace
+
 class ThreadObjectsImpl : public ThreadObjects {
 public:
     bool Find(const wchar_t* szwName, ZTSTD::ZTBase** ppObj) override {
@@ -79,8 +81,6 @@ public:
 private:
     std::unordered_map<PooledString, ZTSTD::CPointer<ZTSTD::ZTBase>, NameHash, NameEqual> m_objects;
 };
-
-}  // namespace
 
 unsigned long HashObjectName(const wchar_t* szwName) {
     uint32_t h = 0;

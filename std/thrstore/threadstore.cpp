@@ -25,6 +25,8 @@ void CheckName(const wchar_t* szwObjName) {
         ZTSTD_THROW_BAD_PARAM("szwObjName");
 }
 
+}  // namespace
+
 class ThreadStoreImpl : public ZTSTD::ThreadStore {
 public:
     ThreadStoreImpl() { ZTSTD_CreateCriticalSection(&m_pCS); }
@@ -111,6 +113,8 @@ private:
     std::unordered_map<DWORD, ZTSTD::CPointer<ThreadObjects>> m_threads;
     ZTSTD::CPointer<ZTSTD::CriticalSection> m_pCS;
 };
+
+namespace {
 
 // The process store: a plain pointer and a slim lock, both trivially
 // destroyed, so threads that end while the process exits still find a valid

@@ -7,8 +7,6 @@
 
 namespace ZTTHRREQID {
 
-namespace {
-
 // What a thread without request info answers with.
 class UndefTlsReqInfoImpl : public TlsReqInfo {
 public:
@@ -17,8 +15,8 @@ public:
     const char* GetReqId() override { return ""; }
 };
 
+namespace {
 UndefTlsReqInfoImpl g_undefTlsReqInfo;
-
 }  // namespace
 
 ZTSTD::CPointer<TlsReqInfo> GetTlsReqInfoFrom(ZTSTD::ThreadStore* pStore) {
