@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "std/base/cpointer.h"
 #include "std/time/ztdbgtime.h"
@@ -107,6 +108,29 @@ bool IsTenHexDigitsAfter0x(const std::wstring& wstrMessage) {
         if (!iswxdigit(c))
             return false;
     return std::stoul(wstrDigits, nullptr, 16) == GetCurrentThreadId();
+}
+
+TEST_F(ThreadStoreTest, ThreadsWorkingAtOnceKeepTheirOwnObjects) {
+    // Each thread's first use races the others into the store's map of threads.
+    std::atomic<int> nMixedUp{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 8; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const std::wstring wstrName = L"obj" + std::to_wstring(i % 7);
+                ZTSTD::CPointer<ZTSTD::ZTBase> pOwn = NewTracked();
+                m_pStore->AddObject(wstrName.c_str(), pOwn);
+                ZTSTD::CPointer<ZTSTD::ZTBase> pGot;
+                if (!m_pStore->FindObject(wstrName.c_str(), &pGot) || pGot.Get() != pOwn.Get())
+                    ++nMixedUp;
+                m_pStore->RemoveObject(wstrName.c_str(), nullptr);
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(0, nMixedUp.load());
+    EXPECT_EQ(0, g_nAlive.load());
 }
 
 TEST_F(ThreadStoreTest, ErrorsOfTheOperationsTable) {
