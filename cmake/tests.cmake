@@ -122,3 +122,9 @@ endif()
 if(TARGET bench_trace)
   target_link_libraries(bench_trace PRIVATE ombrel_spdlog)
 endif()
+
+# The stand-in dump tool beside ombrel.exe, for the crash tests (not shipped).
+if(TARGET ztdumper)
+  target_link_options(ztdumper PRIVATE -municode)
+  target_link_libraries(ztdumper PRIVATE dbghelp shell32)
+endif()
