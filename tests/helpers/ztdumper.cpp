@@ -1,7 +1,7 @@
 // Stand-in for the external dump tool, for tests only (never shipped): reads
 // the crash handler's command line, writes a real dump of the crashing
 // process and, beside it in "<dump>.args", its process id and the arguments
-// as it parsed them, one per line. With ZTDUMPER_TEST_HANG=1 in its
+// as it parsed them, one per line (after its own command line). With ZTDUMPER_TEST_HANG=1 in its
 // environment it writes the arguments and then hangs instead.
 #include <windows.h>
 #include <dbghelp.h>
@@ -43,6 +43,7 @@ int wmain() {
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hArgs != INVALID_HANDLE_VALUE) {
         WriteUtf8(hArgs, L"pid=" + std::to_wstring(GetCurrentProcessId()) + L"\n");
+        WriteUtf8(hArgs, L"cmdline=" + std::wstring(GetCommandLineW()) + L"\n");
         for (int i = 1; i < argc; ++i)
             WriteUtf8(hArgs, std::wstring(argv[i]) + L"\n");
         CloseHandle(hArgs);
