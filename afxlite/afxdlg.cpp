@@ -30,7 +30,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
 {
     if (rControl.m_hWnd) return;
     HWND hControl = pDX->m_pDlgWnd->GetDlgItem(nIDC);
-    if (!hControl) ZTSTD_ThrowLastErrorCode(ERROR_CONTROL_ID_NOT_FOUND, __FILE__, __LINE__, true);
+    if (!hControl) ZTSTD_THROW_WIN32(ERROR_CONTROL_ID_NOT_FOUND);
     rControl.m_hWnd = hControl;
 }
 
@@ -199,8 +199,8 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
     try {
         return pDlg->OnMessage(message, wParam, lParam);
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(1, pError, L"AFX", __FILE__, __LINE__, "CDialog::DialogProc");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(1, pError, L"AFX", "CDialog::DialogProc");
         // A dialog whose set-up failed is not shown as if it were whole.
         if (message == WM_INITDIALOG) pDlg->EndDialog(-1);
     }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "std/base/ztunique.h"
+
 namespace {
 
 // Loaded from the system folder only: the program's folder and the current
@@ -26,11 +28,7 @@ HMODULE LoadSystemLibrary(const wchar_t* szwName) noexcept
 
 // The one owner of the rich-edit module; it stays loaded until the process exits.
 struct RichEditModule {
-    HMODULE hModule = LoadSystemLibrary(L"riched20.dll");
-    ~RichEditModule()
-    {
-        if (hModule) ::FreeLibrary(hModule);
-    }
+    ZTSTD::UniqueModule hModule{LoadSystemLibrary(L"riched20.dll")};
 };
 
 }  // namespace
@@ -42,5 +40,5 @@ bool AfxInitRichEdit() noexcept
     static const RichEditModule s_richEdit;
     INITCOMMONCONTROLSEX icc{ sizeof(icc), ICC_LISTVIEW_CLASSES };
     const bool bControls = ::InitCommonControlsEx(&icc) != FALSE;
-    return s_richEdit.hModule != nullptr && bControls;
+    return static_cast<bool>(s_richEdit.hModule) && bControls;
 }

@@ -1,11 +1,5 @@
 #include "afxlite/afxregkey.h"
 
-CRegKey& CRegKey::operator=(CRegKey&& other) noexcept
-{
-    if (this != &other) Attach(other.Detach());
-    return *this;
-}
-
 LONG CRegKey::Open(HKEY hKeyParent, const wchar_t* pszKeyName, REGSAM samDesired) noexcept
 {
     HKEY hKey = nullptr;
@@ -28,18 +22,14 @@ LONG CRegKey::Create(HKEY hKeyParent, const wchar_t* pszKeyName, wchar_t* pszCla
 
 LONG CRegKey::Close() noexcept
 {
-    if (!m_hKey) return ERROR_SUCCESS;
-    // Closing must not disturb the last-error value a caller may still read.
-    const DWORD dwLastError = ::GetLastError();
-    const LONG lRes = ::RegCloseKey(m_hKey);
-    m_hKey = nullptr;
-    ::SetLastError(dwLastError);
-    return lRes;
+    // The holder keeps the last-error value; a key that fails to close was
+    // not a valid one.
+    return m_key.Close() ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG CRegKey::QueryValue(const wchar_t* pszValueName, DWORD* pdwType, void* pData, ULONG* pnBytes) const noexcept
 {
-    return ::RegQueryValueExW(m_hKey, pszValueName, nullptr, pdwType, static_cast<BYTE*>(pData), pnBytes);
+    return ::RegQueryValueExW(m_key.Get(), pszValueName, nullptr, pdwType, static_cast<BYTE*>(pData), pnBytes);
 }
 
 LONG CRegKey::QueryDWORDValue(const wchar_t* pszValueName, DWORD& dwValue) const noexcept
@@ -56,14 +46,11 @@ LONG CRegKey::QueryDWORDValue(const wchar_t* pszValueName, DWORD& dwValue) const
 
 void CRegKey::Attach(HKEY hKey) noexcept
 {
-    if (hKey == m_hKey) return;
-    Close();
-    m_hKey = hKey;
+    if (hKey == m_key.Get()) return;
+    m_key.Reset(hKey);
 }
 
 HKEY CRegKey::Detach() noexcept
 {
-    HKEY hKey = m_hKey;
-    m_hKey = nullptr;
-    return hKey;
+    return m_key.Release();
 }

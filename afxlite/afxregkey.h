@@ -3,15 +3,16 @@
 
 #include <windows.h>
 
+#include "std/base/ztunique.h"
+
 class CRegKey {
 public:
     CRegKey() noexcept = default;
-    explicit CRegKey(HKEY hKey) noexcept : m_hKey(hKey) {}
-    CRegKey(CRegKey&& other) noexcept : m_hKey(other.Detach()) {}
-    CRegKey& operator=(CRegKey&& other) noexcept;
+    explicit CRegKey(HKEY hKey) noexcept : m_key(hKey) {}
+    CRegKey(CRegKey&& other) noexcept = default;
+    CRegKey& operator=(CRegKey&& other) noexcept = default;
     CRegKey(const CRegKey&) = delete;
     CRegKey& operator=(const CRegKey&) = delete;
-    ~CRegKey() { Close(); }
 
     // The registry's own result codes are returned; a failure leaves no key held.
     LONG Open(HKEY hKeyParent, const wchar_t* pszKeyName, REGSAM samDesired = KEY_READ | KEY_WRITE) noexcept;
@@ -26,7 +27,8 @@ public:
 
     void Attach(HKEY hKey) noexcept;
     HKEY Detach() noexcept;
-    operator HKEY() const noexcept { return m_hKey; }
+    operator HKEY() const noexcept { return m_key.Get(); }
 
-    HKEY m_hKey = nullptr;
+private:
+    ZTSTD::UniqueKey m_key;
 };

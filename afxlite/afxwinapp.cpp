@@ -84,8 +84,8 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, wchar_t* lpCmdL
         // An error that reaches the entry is a fault of the program: it is traced,
         // then the process stops the way the crash handling expects (with a dump
         // once the framework's start-up has installed it).
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(1, pError, L"AFX", __FILE__, __LINE__, "AfxWinMain");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(1, pError, L"AFX", "AfxWinMain");
     }
     ZTSTD_FatalStopFlushTrace();
 }

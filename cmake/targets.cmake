@@ -90,14 +90,12 @@ ombrel_layer(ztcore
 
 # Environment: framework start and stop, instance suffix, data roots, host
 # facts, trace settings, temporary root; locks, temporary storage,
-# configuration and limits; the thread store. The host facts borrow the
-# core's catch-and-trace-twice helper until that helper is public.
+# configuration and limits; the thread store.
 ombrel_layer(ztenv
   MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/ztcspwd std/stress
   FLAT_MODULES std/io
   HEADERS std/hstd std/conf std/limits
-  USES ztcore
-  BORROWS std/win32/ztcatchtwice.h)
+  USES ztcore)
 
 # Parameter container.
 ombrel_layer(ztpar

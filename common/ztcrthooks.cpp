@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <type_traits>
 
 namespace {
 
@@ -20,6 +21,25 @@ Fn Lookup(const char* szName) {
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));
 }
 
+constexpr char kSetInvalidParameterHandler[] = "_set_invalid_parameter_handler";
+constexpr char kSetPurecallHandler[] = "_set_purecall_handler";
+// msvcrt exports the pair only under their C++ names.
+constexpr char kSetNewHandler[] = "?_set_new_handler@@YAP6AHI@ZP6AHI@Z@Z";
+constexpr char kSetNewMode[] = "?_set_new_mode@@YAHH@Z";
+constexpr char kConfigThreadLocale[] = "_configthreadlocale";
+constexpr char kSetAbortBehavior[] = "_set_abort_behavior";
+
+// The one rule of every setter: the run time's function is looked up once;
+// present, it is called (and *pbPresent, when given, says so); absent, the
+// result is the fallback.
+template <const char* szName, class R, class... Args>
+R CallRuntime(bool* pbPresent, std::type_identity_t<R> fallback, Args... args) {
+    static const auto pFn = Lookup<R(__cdecl*)(Args...)>(szName);
+    if (pbPresent)
+        *pbPresent = pFn != nullptr;
+    return pFn ? pFn(args...) : fallback;
+}
+
 std::atomic<ZTCRT::PurecallHandler> g_pPureVirtualHook{nullptr};
 
 [[noreturn]] void DefaultPureVirtual(const char* szText, DWORD cchText) {
@@ -33,48 +53,23 @@ std::atomic<ZTCRT::PurecallHandler> g_pPureVirtualHook{nullptr};
 namespace ZTCRT {
 
 InvalidParameterHandler SetInvalidParameterHandler(InvalidParameterHandler pHandler, bool* pbPresent) {
-    using Fn = InvalidParameterHandler(__cdecl*)(InvalidParameterHandler);
-    static const Fn pSet = Lookup<Fn>("_set_invalid_parameter_handler");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(pHandler) : nullptr;
+    return CallRuntime<kSetInvalidParameterHandler, InvalidParameterHandler>(pbPresent, nullptr, pHandler);
 }
 
 PurecallHandler SetPurecallHandler(PurecallHandler pHandler, bool* pbPresent) {
-    using Fn = PurecallHandler(__cdecl*)(PurecallHandler);
-    static const Fn pSet = Lookup<Fn>("_set_purecall_handler");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(pHandler) : nullptr;
+    return CallRuntime<kSetPurecallHandler, PurecallHandler>(pbPresent, nullptr, pHandler);
 }
 
 NewHandler SetNewHandler(NewHandler pHandler, bool* pbPresent) {
-    using Fn = NewHandler(__cdecl*)(NewHandler);
-    // msvcrt exports the pair only under their C++ names.
-    static const Fn pSet = Lookup<Fn>("?_set_new_handler@@YAP6AHI@ZP6AHI@Z@Z");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(pHandler) : nullptr;
+    return CallRuntime<kSetNewHandler, NewHandler>(pbPresent, nullptr, pHandler);
 }
 
-int SetNewMode(int nMode, bool* pbPresent) {
-    using Fn = int(__cdecl*)(int);
-    static const Fn pSet = Lookup<Fn>("?_set_new_mode@@YAHH@Z");
-    if (pbPresent)
-        *pbPresent = pSet != nullptr;
-    return pSet ? pSet(nMode) : 0;
-}
+int SetNewMode(int nMode, bool* pbPresent) { return CallRuntime<kSetNewMode, int>(pbPresent, 0, nMode); }
 
-int ConfigThreadLocale(int nType) {
-    using Fn = int(__cdecl*)(int);
-    static const Fn pConfig = Lookup<Fn>("_configthreadlocale");
-    return pConfig ? pConfig(nType) : -1;
-}
+int ConfigThreadLocale(int nType) { return CallRuntime<kConfigThreadLocale, int>(nullptr, -1, nType); }
 
 unsigned int SetAbortBehavior(unsigned int nFlags, unsigned int nMask) {
-    using Fn = unsigned int(__cdecl*)(unsigned int, unsigned int);
-    static const Fn pSet = Lookup<Fn>("_set_abort_behavior");
-    return pSet ? pSet(nFlags, nMask) : 0;
+    return CallRuntime<kSetAbortBehavior, unsigned int>(nullptr, 0u, nFlags, nMask);
 }
 
 PurecallHandler SetPureVirtualHook(PurecallHandler pHandler) { return g_pPureVirtualHook.exchange(pHandler); }

@@ -79,8 +79,8 @@ namespace
 
     void InstallSocketReporter(const wchar_t* szwEventSource)
     {
-        ZTSTD_Assert(szwEventSource && *szwEventSource, "szwEventSource && *szwEventSource",
-                     "std/rpt/globalsocketreporter", 273);
+        ZTSTD_ASSERT_AT(szwEventSource && *szwEventSource, "szwEventSource && *szwEventSource",
+                        "std/rpt/globalsocketreporter", 273);
         InstallSocketReporterHook(szwEventSource);
     }
 }

@@ -95,11 +95,10 @@ void CBlockingProcessedDlg::OnIgnore()
 // Help has nothing to show here.
 void CBlockingProcessedDlg::OnHelpCommand() {}
 
-void RunBlockingProcessesDialog(CWinApp& app, bool& bUseStoredAnswer)
+RequestOutcome RunBlockingProcessesDialog(CWinApp& app, const CStringW& strRequestId)
 {
     CBlockingProcessedDlg dlg(g_hProgramIcon);
-    ReadProcBlockInfo(g_strRequestId.GetString(), dlg.m_info, dlg.m_rows);
+    ReadProcBlockInfo(strRequestId.GetString(), dlg.m_info, dlg.m_rows);
     app.m_pMainWnd = &dlg;
-    bUseStoredAnswer = true;
-    g_nStoredAnswer = static_cast<int>(dlg.DoModal());
+    return RequestOutcome::Answer(static_cast<int>(dlg.DoModal()));
 }

@@ -3,8 +3,10 @@
 
 #include "afxlite/afxcmn.h"
 #include "afxlite/afxdlg.h"
+#include "afxlite/afxstr.h"
 #include "afxlite/afxwinapp.h"
 #include "common/vapm/vapm_procblock.h"
+#include "rovik/ombrel/requestoutcome.h"
 
 // Shows the agent's texts and the table of blocking applications; ends with
 // IDRETRY (4), IDIGNORE (5) or IDCANCEL (2: Cancel, Esc, the close box).
@@ -34,8 +36,7 @@ public:
     DECLARE_MESSAGE_MAP()
 };
 
-// Reads the request of the current request id, then (and only then) sets
-// bUseStoredAnswer, runs the dialog modally as the application's main window
-// and stores its result as the answer. A request that cannot be read raises
-// a framework error before anything is shown.
-void RunBlockingProcessesDialog(CWinApp& app, bool& bUseStoredAnswer);
+// Reads the request of the given id, then runs the dialog modally as the
+// application's main window; its result is the answer. A request that cannot
+// be read raises a framework error before anything is shown.
+RequestOutcome RunBlockingProcessesDialog(CWinApp& app, const CStringW& strRequestId);

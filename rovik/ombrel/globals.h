@@ -21,6 +21,6 @@ extern CStringW g_strRestartTimeLeft;
 // Icon resource 129, loaded once; all three dialogs show it.
 extern HICON g_hProgramIcon;
 
-// The user's answer as the dialogs store it; the exit code when the
-// application says so.
+// The answer of the restart prompt or the blocking-applications dialog, as
+// the application object stores it; the exit code when it says so.
 extern int g_nStoredAnswer;

@@ -19,9 +19,7 @@
 #include "std/err/errloc.h"
 #include "std/hstd/zttracesettings.h"
 #include "std/io/zttmppath.h"
-#include "std/memory/ztguardbuf.h"
 #include "std/rpt/ztreport.h"
-#include "std/thr/ztcmdline.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/traceinfo.h"
 #include "std/win32/ztprocargs.h"
@@ -32,17 +30,8 @@ namespace {
 // live as long as the process: the framework keeps pointing into them.
 void SetupProcessArgs()
 {
-    const wchar_t* szwCmdLine = ::GetCommandLineW();
-    int nArgs = 0;
-    int nChars = 0;
-    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
-    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs))
-        || !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
-        return;  // without arguments the framework's start-up stops the process itself
-    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
-                           &nChars);
-    // The splitter counts the terminating null entry.
-    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
+    // Without arguments the framework's start-up stops the process itself.
+    ZTSTD_SetProcessArgsFromCommandLine(::GetCommandLineW());
 }
 
 // The mode is read the way the agent has always relied on: four bytes, type
@@ -78,7 +67,7 @@ BOOL COmbrelApp::InitInstance()
 
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, GetRequestKeyPath(g_strRequestId), KEY_READ) != ERROR_SUCCESS) return FALSE;
-    RunRequest(key);
+    TakeOutcome(RunRequest(key));
     key.Close();
     return FALSE;
 }
@@ -95,40 +84,38 @@ void COmbrelApp::StartTraceFile()
     if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer()) pTracer->StartTraceFile(nLevel, wstrTraceFile.c_str());
 }
 
-void COmbrelApp::RunRequest(const CRegKey& key)
+RequestOutcome COmbrelApp::RunRequest(const CRegKey& key)
 {
     switch (ReadRequestMode(key)) {
     case ZTRVK_MODE_MESSAGE: {
         const CStringW strCaption = ReadRegString(key, ZTRVK_MSG_CAPTION);
         const CStringW strText = ReadRegString(key, ZTRVK_MSG_TEXT);
-        RunMessageDialog(*this, strCaption, strText);
-        break;
+        return RunMessageDialog(*this, strCaption, strText);
     }
     case ZTRVK_MODE_RESTART: {
         RestartRequest request;
-        if (!ReadRestartRequest(key, request)) return;
-        m_bUseStoredAnswer = true;
-        ShowRestartPrompt(request.bAsk, request.nAskPeriod, request.bForce, request.nForceTime,
-                          request.bImmediately, request.llStartTime);
-        break;
+        if (!ReadRestartRequest(key, request)) return RequestOutcome::None();
+        return RequestOutcome::Answer(ShowRestartPrompt(request.bAsk, request.nAskPeriod, request.bForce,
+                                                        request.nForceTime, request.bImmediately,
+                                                        request.llStartTime));
     }
     case ZTRVK_MODE_BLOCKING:
-        RunBlockingProcessesRequest();
-        break;
+        return RunBlockingProcessesRequest();
     default:
-        break;  // an unknown mode ends the run with exit code 0
+        return RequestOutcome::None();  // an unknown mode ends the run with exit code 0
     }
 }
 
-void COmbrelApp::RunBlockingProcessesRequest()
+RequestOutcome COmbrelApp::RunBlockingProcessesRequest()
 {
     try {
-        RunBlockingProcessesDialog(*this, m_bUseStoredAnswer);
+        return RunBlockingProcessesDialog(*this, g_strRequestId);
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(5, pError, L"ombrel", __FILE__, __LINE__, "COmbrelApp::InitInstance");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(5, pError, L"ombrel", "COmbrelApp::InitInstance");
         const std::wstring wstrText =
             L"Could not display blocking processes info. " + ZTERR_GetShortErrorDescription(pError);
-        ZTSTD_Report(wstrText.c_str(), -1, L"ombrel", __FILE__, __LINE__, ZTSTD_RPT_WARNING);
+        ZTSTD_REPORT(wstrText.c_str(), -1, L"ombrel", ZTSTD_RPT_WARNING);
     }
+    return RequestOutcome::None();
 }

@@ -6,13 +6,14 @@
 #include "rovik/ombrel/messagedlg_link.h"
 #include "rovik/ombrel/messagedlg_res.h"
 #include "rovik/ombrel/request.h"
+#include "std/base/ztunique.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztmodulepath.h"
 
 namespace {
 
-constexpr UINT_PTR c_nWithdrawalTimerId = 1;
-constexpr UINT c_nWithdrawalPeriodMs = 2000;
+constexpr UINT_PTR kWithdrawalTimerId = 1;
+constexpr UINT kWithdrawalPeriodMs = 2000;
 
 // A bare file name would be searched for along the DLL path.
 bool HasDirectoryPart(const std::wstring& wstrPath)
@@ -48,9 +49,9 @@ bool COmbrelDlg::SwitchOnLinkDetection()
     const std::wstring wstrPath = ZTSTD::GetSysModulePath(L"oledlg.dll");
     ZTSTDTRC::Trace(4, L"DLL_PORT", L"%hs(%ls)", "ZT_DL_LOAD_LIBRARY_EX", wstrPath.c_str());
     if (!HasDirectoryPart(wstrPath)) return false;
-    HMODULE hModule = ::LoadLibraryExW(wstrPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!hModule) return false;
-    ::FreeLibrary(hModule);
+    // Loaded only to see that it loads.
+    const ZTSTD::UniqueModule module(::LoadLibraryExW(wstrPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (!module) return false;
     m_bLinks = true;
     m_richEdit.SetEventMask(ENM_LINK | ENM_CHANGE);
     m_richEdit.SetAutoURLDetect(TRUE);
@@ -70,7 +71,7 @@ BOOL COmbrelDlg::OnInitDialog()
     m_richEdit.PostMessage(EM_SETSEL, 0, 0);
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     ::EnableMenuItem(GetSystemMenu(FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
-    m_nTimerId = SetTimer(c_nWithdrawalTimerId, c_nWithdrawalPeriodMs);
+    m_nTimerId = SetTimer(kWithdrawalTimerId, kWithdrawalPeriodMs);
     return TRUE;
 }
 
@@ -81,9 +82,9 @@ void COmbrelDlg::OnLink(NMHDR* pNMHDR, LRESULT* pResult)
     const ENLINK* pLink = reinterpret_cast<const ENLINK*>(pNMHDR);
     switch (pLink->msg) {
     case WM_LBUTTONDOWN: {
-        wchar_t szwLink[c_nLinkBufferChars] = {};
+        wchar_t szwLink[kLinkBufferChars] = {};
         // Cut at the buffer: a longer link opens as far as it fits.
-        m_richEdit.GetTextRange(pLink->chrg.cpMin, pLink->chrg.cpMax, szwLink, c_nLinkBufferChars);
+        m_richEdit.GetTextRange(pLink->chrg.cpMin, pLink->chrg.cpMax, szwLink, kLinkBufferChars);
         OpenLinkTarget(szwLink, SW_SHOWNORMAL);
         *pResult = 1;
         break;
@@ -111,10 +112,12 @@ void COmbrelDlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
-void RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText)
+RequestOutcome RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText)
 {
     COmbrelDlg dlg(strCaption, strText, g_hProgramIcon);
     app.m_pMainWnd = &dlg;
-    // The ending is carried by the quit code, not by the result.
+    // The ending is the code of the quit message that ended the loop, not the
+    // result: the loop leaves it with the application.
     dlg.DoModal();
+    return RequestOutcome::QuitCode(app.m_nQuitCode);
 }

@@ -5,6 +5,7 @@
 #include "afxlite/afxdlg.h"
 #include "afxlite/afxstr.h"
 #include "afxlite/afxwinapp.h"
+#include "rovik/ombrel/requestoutcome.h"
 
 class COmbrelDlg : public CDialog {
 public:
@@ -36,5 +37,5 @@ private:
 };
 
 // Runs the dialog modally as the application's main window. It stores no
-// answer; a withdrawal ends it with the quit code 2.
-void RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText);
+// answer; its ending is the quit code (2 when withdrawn, 0 when closed).
+RequestOutcome RunMessageDialog(CWinApp& app, const CStringW& strCaption, const CStringW& strText);

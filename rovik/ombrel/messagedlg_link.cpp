@@ -3,19 +3,20 @@
 #include <shellapi.h>
 
 #include "afxlite/afxregkey.h"
+#include "std/base/ztunique.h"
 
 namespace {
 
 // The registry texts of the fallback are read with a limit of 260 bytes; one
 // more character keeps the text terminated whatever the registry leaves.
-constexpr LONG c_cbRegText = 260;
+constexpr LONG kRegTextBytes = 260;
 
 bool ReadClassesRootDefault(const wchar_t* szwKey, std::wstring& wstrValue)
 {
     CRegKey key;
     if (key.Open(HKEY_CLASSES_ROOT, szwKey, KEY_QUERY_VALUE) != ERROR_SUCCESS) return false;
-    wchar_t szwValue[c_cbRegText / sizeof(wchar_t) + 1] = {};
-    LONG cbValue = c_cbRegText;
+    wchar_t szwValue[kRegTextBytes / sizeof(wchar_t) + 1] = {};
+    LONG cbValue = kRegTextBytes;
     if (::RegQueryValueW(key, nullptr, szwValue, &cbValue) != ERROR_SUCCESS) return false;
     wstrValue = szwValue;
     return true;
@@ -30,16 +31,16 @@ void StartBrowser(const std::wstring& wstrTarget)
     std::wstring wstrCommandLine;
     if (!BuildBrowserCommandLine(wstrTemplate, wstrTarget, wstrCommandLine)) return;
 
-    wchar_t szwCommandLine[c_nFallbackCommandLineChars] = {};
-    wstrCommandLine.copy(szwCommandLine, c_nFallbackCommandLineChars - 1);
+    wchar_t szwCommandLine[kFallbackCommandLineChars] = {};
+    wstrCommandLine.copy(szwCommandLine, kFallbackCommandLineChars - 1);
     STARTUPINFOW startupInfo{};
     startupInfo.cb = sizeof(startupInfo);
     PROCESS_INFORMATION processInfo{};
     if (!::CreateProcessW(nullptr, szwCommandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startupInfo,
                           &processInfo))
         return;
-    ::CloseHandle(processInfo.hThread);
-    ::CloseHandle(processInfo.hProcess);
+    const ZTSTD::UniqueHandle thread(processInfo.hThread);
+    const ZTSTD::UniqueHandle process(processInfo.hProcess);
 }
 
 }  // namespace
@@ -82,7 +83,7 @@ bool BuildBrowserCommandLine(const std::wstring& wstrTemplate, const std::wstrin
     wstrCommandLine.assign(wstrTemplate, 0, nCut);
     wstrCommandLine += L' ';
     wstrCommandLine += QuoteCommandLineArgument(wstrTarget);
-    if (wstrCommandLine.size() < c_nFallbackCommandLineChars) return true;
+    if (wstrCommandLine.size() < kFallbackCommandLineChars) return true;
     wstrCommandLine.clear();
     return false;
 }

@@ -9,8 +9,8 @@
 
 // The link handler's buffer (1023 characters and the NUL) and the browser
 // fallback's command-line buffer.
-inline constexpr int c_nLinkBufferChars = 1024;
-inline constexpr size_t c_nFallbackCommandLineChars = 520;
+inline constexpr int kLinkBufferChars = 1024;
+inline constexpr size_t kFallbackCommandLineChars = 520;
 
 // What is opened for a link text: a text with an at sign becomes a mail link
 // unless it already holds "mailto:" in any letter case.

@@ -50,6 +50,21 @@ int COmbrelApp::ExitInstance()
     return nExitCode;
 }
 
+void COmbrelApp::TakeOutcome(const RequestOutcome& outcome)
+{
+    switch (outcome.kind) {
+    case RequestOutcome::Kind::Answer:
+        g_nStoredAnswer = outcome.nCode;
+        m_bUseStoredAnswer = true;
+        break;
+    case RequestOutcome::Kind::QuitCode:
+        m_nQuitCode = outcome.nCode;  // what CWinApp::ExitInstance hands on
+        break;
+    case RequestOutcome::Kind::None:
+        break;
+    }
+}
+
 void COmbrelApp::StartFramework()
 {
     StopFramework();

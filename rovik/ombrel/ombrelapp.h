@@ -4,6 +4,7 @@
 
 #include "afxlite/afxregkey.h"
 #include "afxlite/afxwinapp.h"
+#include "rovik/ombrel/requestoutcome.h"
 
 struct ZTSTD_AppToken;
 
@@ -20,10 +21,12 @@ private:
     void StartFramework();
     void StopFramework();
     void StartTraceFile();
-    void RunRequest(const CRegKey& key);
-    void RunBlockingProcessesRequest();
+    RequestOutcome RunRequest(const CRegKey& key);
+    RequestOutcome RunBlockingProcessesRequest();
+    // The one place that sets the stored answer and the exit code.
+    void TakeOutcome(const RequestOutcome& outcome);
 
-    // Set just before a dialog that stores its answer runs.
+    // Set once a dialog that stores its answer has run.
     bool m_bUseStoredAnswer = false;
     // Its construction started the framework; null while it is not started.
     ZTSTD_AppToken* m_pAppToken = nullptr;

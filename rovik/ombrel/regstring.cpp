@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr DWORD c_cbFirstBuffer = 4096;
+constexpr DWORD kFirstBufferBytes = 4096;
 
 bool IsAcceptedString(DWORD dwType, const wchar_t* pData, DWORD cbData)
 {
@@ -26,9 +26,9 @@ bool IsAcceptedString(DWORD dwType, const wchar_t* pData, DWORD cbData)
 
 CStringW ReadRegString(HKEY hKey, const wchar_t* szwValueName)
 {
-    std::vector<wchar_t> buffer(c_cbFirstBuffer / sizeof(wchar_t));
+    std::vector<wchar_t> buffer(kFirstBufferBytes / sizeof(wchar_t));
     DWORD dwType = REG_NONE;
-    DWORD cbData = c_cbFirstBuffer;
+    DWORD cbData = kFirstBufferBytes;
     LONG nResult = ::RegQueryValueExW(hKey, szwValueName, nullptr, &dwType,
                                       reinterpret_cast<BYTE*>(buffer.data()), &cbData);
     while (nResult == ERROR_MORE_DATA) {

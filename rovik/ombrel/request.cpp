@@ -5,7 +5,7 @@
 
 CStringW GetRequestKeyPath(const CStringW& strRequestId)
 {
-    return CStringW(c_szwRequestKeyPrefix) + strRequestId;
+    return CStringW(kRequestKeyPrefix) + strRequestId;
 }
 
 bool IsRequestWithdrawn()

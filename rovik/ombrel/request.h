@@ -6,7 +6,7 @@
 #include "afxlite/afxstr.h"
 
 // Under HKEY_LOCAL_MACHINE, followed by the request id.
-inline constexpr wchar_t c_szwRequestKeyPrefix[] = L"Software\\ZemtrakLab\\Components\\34\\1103\\1.0.0.0\\MESSAGES\\";
+inline constexpr wchar_t kRequestKeyPrefix[] = L"Software\\ZemtrakLab\\Components\\34\\1103\\1.0.0.0\\MESSAGES\\";
 
 // Which dialog the request asks for.
 inline constexpr wchar_t ZTRVK_MSG_MODE[] = L"ZTRVK_MSG_MODE";

@@ -15,13 +15,13 @@
 namespace {
 
 // The answers the agent acts on.
-constexpr int c_nAnswerRestart = 291;
-constexpr int c_nAnswerCountdownOver = 564;
-// The quit code of a withdrawn request; the stored answer stays as it is.
-constexpr int c_nQuitWithdrawn = 2;
+constexpr int kAnswerRestart = 291;
+constexpr int kAnswerCountdownOver = 564;
+// The quit code of a withdrawn request; the answer stays 0.
+constexpr int kQuitWithdrawn = 2;
 
-constexpr UINT_PTR c_nTickTimerId = 1;
-constexpr UINT c_nTickMs = 500;
+constexpr UINT_PTR kTickTimerId = 1;
+constexpr UINT kTickMs = 500;
 
 struct RestartPromptParams {
     HINSTANCE hInstance;
@@ -31,10 +31,12 @@ struct RestartPromptParams {
     int32_t nForceTime;
     bool bImmediately;
     int64_t llStartTime;
+    // What the prompt ended with; ShowRestartPrompt hands it back.
+    int nAnswer;
 };
 
 // Set only while the prompt runs.
-const RestartPromptParams* g_pRestartParams = nullptr;
+RestartPromptParams* g_pRestartParams = nullptr;
 
 UINT_PTR g_nTimerId = 0;
 
@@ -74,7 +76,7 @@ void ShowItem(HWND hWnd, int nId, bool bShow)
 void EndWithAnswer(HWND hWnd, int nAnswer)
 {
     ::ShowWindow(hWnd, SW_HIDE);
-    g_nStoredAnswer = nAnswer;
+    g_pRestartParams->nAnswer = nAnswer;
     ::PostQuitMessage(nAnswer);
     ::EndDialog(hWnd, IDC_RESTART_BTN_RESTART);
 }
@@ -93,7 +95,7 @@ void OnInitDialog(HWND hWnd)
     if (!Clock().CanPostpone()) ::EnableWindow(::GetDlgItem(hWnd, IDC_RESTART_BTN_POSTPONE), FALSE);
 
     // Without the tick the prompt would miss the withdrawal and the countdown.
-    g_nTimerId = ::SetTimer(hWnd, c_nTickTimerId, c_nTickMs, nullptr);
+    g_nTimerId = ::SetTimer(hWnd, kTickTimerId, kTickMs, nullptr);
     if (g_nTimerId == 0) ZTSTD_THROW_LAST_ERROR();
     ::SendMessageW(hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_hProgramIcon));
     const HWND hQuestion = ::GetDlgItem(hWnd, IDC_RESTART_QUESTION);
@@ -107,7 +109,7 @@ void OnInitDialog(HWND hWnd)
 void OnTick(HWND hWnd)
 {
     if (IsRequestWithdrawn()) {
-        ::PostQuitMessage(c_nQuitWithdrawn);
+        ::PostQuitMessage(kQuitWithdrawn);
         return;
     }
     const RestartTickResult tick = Clock().Tick(Now());
@@ -124,7 +126,7 @@ void OnTick(HWND hWnd)
         break;
     case RestartTick::CountdownOver:
         ::SetDlgItemInt(hWnd, IDC_RESTART_SECONDS_LEFT, tick.nSecondsLeft, FALSE);
-        EndWithAnswer(hWnd, c_nAnswerCountdownOver);
+        EndWithAnswer(hWnd, kAnswerCountdownOver);
         break;
     case RestartTick::Reshow:
         ShowCentredTopmost(hWnd);
@@ -138,7 +140,7 @@ void OnCommand(HWND hWnd, int nId)
 {
     switch (nId) {
     case IDC_RESTART_BTN_RESTART:
-        EndWithAnswer(hWnd, c_nAnswerRestart);
+        EndWithAnswer(hWnd, kAnswerRestart);
         break;
     case IDC_RESTART_BTN_POSTPONE:  // Esc and the close box send it too
     case IDNO:
@@ -223,9 +225,9 @@ int ShowRestartPrompt(bool bAsk, int32_t nAskPeriod, bool bForce, int32_t nForce
     params.llStartTime = llStartTime;
 
     g_pRestartParams = &params;
-    // The answer is what the prompt stored, not the dialog box's result: a
-    // withdrawal ends the loop through the quit message.
+    // The answer is what the prompt ended with, not the dialog box's result: a
+    // withdrawal ends the loop through the quit message and leaves it 0.
     ::DialogBoxParamW(params.hInstance, MAKEINTRESOURCEW(IDD_RESTART_PROMPT), nullptr, RestartPromptDlgProc, 0);
     g_pRestartParams = nullptr;
-    return g_nStoredAnswer;
+    return params.nAnswer;
 }

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-// Runs the prompt modally and returns the stored answer it leaves
-// (291 Restart, 564 countdown over, unchanged when the request was withdrawn).
+// Runs the prompt modally and returns its answer (291 Restart, 564 countdown
+// over, 0 when the request was withdrawn); the caller stores it.
 int ShowRestartPrompt(bool bAsk, int32_t nAskPeriod, bool bForce, int32_t nForceTime, bool bImmediately,
                       int64_t llStartTime);
 

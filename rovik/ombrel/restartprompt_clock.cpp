@@ -4,10 +4,10 @@
 
 int64_t ComputeForcedTime(bool bForce, int32_t nForceTime, bool bImmediately, int64_t llStartTime)
 {
-    int64_t llForcedTime = c_llRestartNotSet;
+    int64_t llForcedTime = kRestartNotSet;
     // A force time so far back that the sum falls before 1970 still forces the
     // restart: the countdown is due at once, like any other past force time.
-    if (bForce) llForcedTime = std::max<int64_t>(1, llStartTime + nForceTime - c_llCountdownSeconds);
+    if (bForce) llForcedTime = std::max<int64_t>(1, llStartTime + nForceTime - kCountdownSeconds);
     if (bImmediately) llForcedTime = llStartTime;
     return llForcedTime;
 }
@@ -21,7 +21,7 @@ RestartTickResult RestartPromptClock::Tick(int64_t llNow) noexcept
 {
     if (m_llForcedTime > 0 && llNow >= m_llForcedTime) {
         if (!CountdownRunning()) {
-            m_llCountdownEnd = llNow + c_llCountdownSeconds;
+            m_llCountdownEnd = llNow + kCountdownSeconds;
             return {RestartTick::StartCountdown, 0};
         }
         int64_t llLeft = m_llCountdownEnd - llNow;

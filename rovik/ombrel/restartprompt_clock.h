@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-inline constexpr int64_t c_llRestartNotSet = -1;
-inline constexpr int64_t c_llCountdownSeconds = 60;
+inline constexpr int64_t kRestartNotSet = -1;
+inline constexpr int64_t kCountdownSeconds = 60;
 
 // The countdown starts this long before the request's force time runs out,
 // so the restart answer comes at start + force time; immediately starts it
@@ -35,7 +35,7 @@ public:
     RestartPromptClock(int64_t llForcedTime, int32_t nAskPeriod, int64_t llNow) noexcept
         : m_llForcedTime(llForcedTime), m_nAskPeriod(nAskPeriod), m_llLastShown(llNow) {}
 
-    bool CountdownRunning() const noexcept { return m_llCountdownEnd != c_llRestartNotSet; }
+    bool CountdownRunning() const noexcept { return m_llCountdownEnd != kRestartNotSet; }
     bool CanPostpone() const noexcept { return m_nAskPeriod >= 1; }
     int64_t ForcedTime() const noexcept { return m_llForcedTime; }
     int32_t AskPeriod() const noexcept { return m_nAskPeriod; }
@@ -47,6 +47,6 @@ private:
     int64_t m_llForcedTime;
     int32_t m_nAskPeriod;
     int64_t m_llLastShown;
-    int64_t m_llCountdownEnd = c_llRestartNotSet;
+    int64_t m_llCountdownEnd = kRestartNotSet;
     int32_t m_nLastSecondsShown = -1;
 };

@@ -19,9 +19,8 @@ struct InitLockHolder {
 };
 InitLockHolder g_initLock __attribute__((init_priority(ZTSTD_INIT_ORDER_INIT_LOCK)));
 
-void HandOut(ZTSTD::CriticalSection* pCS, ZTSTD::CriticalSection** ppCS, const char* szFile, int nLine) {
-    if (!ppCS || *ppCS)
-        ZTSTD_ThrowBadParameter(szFile, nLine, "ppCS");
+// The caller has checked ppCS.
+void HandOut(ZTSTD::CriticalSection* pCS, ZTSTD::CriticalSection** ppCS) {
     if (!pCS)
         ZTSTD_FatalStop();
     pCS->AddRef();
@@ -30,14 +29,19 @@ void HandOut(ZTSTD::CriticalSection* pCS, ZTSTD::CriticalSection** ppCS, const c
 
 }  // namespace
 
-void ZTSTD_GetInitLock(ZTSTD::CriticalSection** ppCS) { HandOut(g_initLock.m_pCS, ppCS, __FILE__, __LINE__); }
+void ZTSTD_GetInitLock(ZTSTD::CriticalSection** ppCS) {
+    ZTSTD_CHECK_OUT_PARAM(ppCS);
+    HandOut(g_initLock.m_pCS, ppCS);
+}
 
 void ZTSTD_GetGlobalCS1(ZTSTD::CriticalSection** ppCS) {
     static ZTSTD::CPointer<ZTSTD::CriticalSection> s_pCS(CreateLock());
-    HandOut(s_pCS, ppCS, __FILE__, __LINE__);
+    ZTSTD_CHECK_OUT_PARAM(ppCS);
+    HandOut(s_pCS, ppCS);
 }
 
 void ZTSTD_GetGlobalCS2(ZTSTD::CriticalSection** ppCS) {
     static ZTSTD::CPointer<ZTSTD::CriticalSection> s_pCS(CreateLock());
-    HandOut(s_pCS, ppCS, __FILE__, __LINE__);
+    ZTSTD_CHECK_OUT_PARAM(ppCS);
+    HandOut(s_pCS, ppCS);
 }

@@ -15,7 +15,7 @@ void ReportBrokenRefCount() {
 bool QueryInterfaceTable(const char* szInterface, void** ppObject, ZTBaseQI* pFirst,
                          std::initializer_list<InterfaceEntry> entries) {
     if (!ppObject || *ppObject)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "ppObject");
+        ZTSTD_THROW_BAD_PARAM("ppObject");
     if (szInterface) {
         if (std::strcmp(szInterface, "ZTSTD::ZTBaseQI") == 0) {
             *ppObject = pFirst;

@@ -4,8 +4,8 @@
 
 void ZTSTD_ThrowAssertionFailed(const char* szFile, int nLine, const char* szExpression) {
     ZTSTD_FlushTraceForStop();
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::AssertionFailed, szFile, nLine, nullptr,
-                     szExpression ? szExpression : "");
+    ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", ZTSTD_ERR::AssertionFailed, nullptr,
+                   szExpression ? szExpression : "");
 }
 
 void ZTSTD_Assert(bool bCondition, const char* szExpression, const char* szFile, int nLine) {

@@ -94,28 +94,33 @@ void ZTERR_throwError(const wchar_t* szwModule, int nCode, const char* szFile, i
     ZTERR::Throw(pError);
 }
 
-void ZTERR_CreateError(ZTERR::Error** ppError, const wchar_t* szwModule, int nCode, const char* szFile, int nLine,
-                       const wchar_t* szwText, ...) {
-    va_list args;
-    va_start(args, szwText);
-    ZTERR::Error* pError = ZTERR::CreateErrorV(nullptr, szwModule, nCode, szFile, nLine, szwText, args);
-    va_end(args);
+namespace {
+// The create functions' one body: the new error goes to *ppError, or is
+// dropped when nobody asked for it.
+void CreateInto(const ZTERR::LocParams* pLoc, ZTERR::Error** ppError, const wchar_t* szwModule, int nCode,
+                const char* szFile, int nLine, const wchar_t* szwText, va_list args) {
+    ZTERR::Error* pError = ZTERR::CreateErrorV(pLoc, szwModule, nCode, szFile, nLine, szwText, args);
     if (ppError)
         *ppError = pError;
     else
         pError->Release();
+}
+}  // namespace
+
+void ZTERR_CreateError(ZTERR::Error** ppError, const wchar_t* szwModule, int nCode, const char* szFile, int nLine,
+                       const wchar_t* szwText, ...) {
+    va_list args;
+    va_start(args, szwText);
+    CreateInto(nullptr, ppError, szwModule, nCode, szFile, nLine, szwText, args);
+    va_end(args);
 }
 
 void ZTERR_CreateErrorLoc(const ZTERR::LocParams* pLoc, ZTERR::Error** ppError, const wchar_t* szwModule,
                           int nCode, const char* szFile, int nLine, const wchar_t* szwText, ...) {
     va_list args;
     va_start(args, szwText);
-    ZTERR::Error* pError = ZTERR::CreateErrorV(pLoc, szwModule, nCode, szFile, nLine, szwText, args);
+    CreateInto(pLoc, ppError, szwModule, nCode, szFile, nLine, szwText, args);
     va_end(args);
-    if (ppError)
-        *ppError = pError;
-    else
-        pError->Release();
 }
 
 void ZTERR_RethrowError(ZTERR::Error* pError) {

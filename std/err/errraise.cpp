@@ -59,7 +59,7 @@ void ZTSTD_ThrowAlwaysLastErrorCode(DWORD dwCode, const char* szFile, int nLine,
         pError->SetErrorSubcode(static_cast<int>(dwCode));
         ZTERR::Throw(pError);
     } catch (ZTERR::Error* pError) {
-        ZTERR_TraceCaughtError(5, pError, L"ZTERR", __FILE__, __LINE__, "ZTSTD_ThrowAlwaysLastErrorCode");
+        ZTERR_TRACE_CAUGHT(5, pError, L"ZTERR", "ZTSTD_ThrowAlwaysLastErrorCode");
         if (pError && pError->GetId() == ZTSTD_ERR::AccessDenied && !ZTERR_IsErrorLocalized(pError))
             ZTERR_SetErrorLoc(pError, 18, L"ZTSTD");
         throw;

@@ -1,6 +1,9 @@
 #include "std/hstd/ztcomponentkey.h"
 
 #include "std/hstd/ztllsuffix.h"
+#include "std/base/ztunique.h"
+
+#include <utility>
 
 namespace {
 
@@ -32,8 +35,8 @@ LONG ZTSTD_OpenDebugKey(HKEY& hKey)
     HKEY hNew = nullptr;
     const LONG nResult = RegOpenKeyExW(HKEY_LOCAL_MACHINE, wstrKey.c_str(), 0, KEY_READ, &hNew);
     if (nResult != ERROR_SUCCESS) return nResult;
-    if (hKey) RegCloseKey(hKey);
-    hKey = hNew;
+    // The key the caller held before is closed.
+    ZTSTD::UniqueKey previous(std::exchange(hKey, hNew));
     return ERROR_SUCCESS;
 }
 

@@ -9,6 +9,7 @@
 #include "std/base/ztmodes.h"
 #include "std/hstd/ztenvmodes.h"
 #include "std/hstd/zttextfuncs.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/io/ztpath.h"
@@ -21,27 +22,6 @@
 namespace {
 
 constexpr wchar_t kClusterKey[] = L"Software\\ZemtrakLab\\Components\\34_cluster\\.core\\.independent\\cluster";
-
-class RegKey {
-public:
-    RegKey() = default;
-    ~RegKey() {
-        if (m_h)
-            RegCloseKey(m_h);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY* Out() { return &m_h; }
-    HKEY Get() const { return m_h; }
-
-private:
-    HKEY m_h = nullptr;
-};
-
-void TraceCaughtTwice(ZTERR::Error* pError, const char* szFunction, int nLine) {
-    ZTERR_TraceCaughtError(5, pError, L"STPREFIX", __FILE__, nLine, szFunction);
-    ZTERR_TraceCaughtError(1, pError, L"STPREFIX", __FILE__, nLine, szFunction);
-}
 
 // The container node id is not kept yet: no node has one.
 std::wstring LocalNodeId() { return std::wstring(); }
@@ -56,46 +36,43 @@ std::wstring ZTSTD_GetDefaultDataPath() {
 
 std::wstring ZTSTD::GetRootPathFromRegistryI() {
     try {
-        RegKey key;
+        ZTSTD::UniqueKey key;
         const std::wstring wstrKey = ZTSTD_GetComponentRegKey(L".core", L".independent");
         const LONG nOpen = RegOpenKeyExW(HKEY_LOCAL_MACHINE, wstrKey.c_str(), 0, KEY_READ, key.Out());
         if (nOpen == ERROR_FILE_NOT_FOUND)
             return std::wstring();
         if (nOpen != ERROR_SUCCESS)
-            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nOpen), __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(static_cast<DWORD>(nOpen));
         std::wstring wstrPath;
         const LONG nQuery = RegQueryWString(key.Get(), wstrPath, L"ZTCSPX_ROOT_PATH");
         if (nQuery == ERROR_FILE_NOT_FOUND)
             return std::wstring();
         if (nQuery != ERROR_SUCCESS)
-            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nQuery), __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(static_cast<DWORD>(nQuery));
         ZTSTD_ASSERT(!wstrPath.empty());
         wstrPath = MyExpandEnvStrings(wstrPath);
         ZTSTD_RemoveTrailingSeparators(wstrPath);
         return wstrPath + L"\\";
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        TraceCaughtTwice(pError, "ZTSTD::GetRootPathFromRegistryI", __LINE__);
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, L"STPREFIX", "ZTSTD::GetRootPathFromRegistryI"));
         return std::wstring();
     }
 }
 
 std::wstring ZTSTD::GetFocClusterDiskDefinedI() {
     try {
-        RegKey key;
+        ZTSTD::UniqueKey key;
         const LONG nOpen = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kClusterKey, 0, KEY_READ, key.Out());
         if (nOpen != ERROR_SUCCESS)
-            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nOpen), __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(static_cast<DWORD>(nOpen));
         std::wstring wstrDisk;
         const LONG nQuery = RegQueryWString(key.Get(), wstrDisk, L"cluster_disk");
         if (nQuery != ERROR_SUCCESS)
-            ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nQuery), __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(static_cast<DWORD>(nQuery));
         if (!wstrDisk.empty())
             return wstrDisk;
-    } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        TraceCaughtTwice(pError, "ZTSTD::GetFocClusterDiskDefinedI", __LINE__);
     }
+    ZTSTD_CATCH_TRACE_TWICE(1, L"STPREFIX", "ZTSTD::GetFocClusterDiskDefinedI")
     try {
         std::wstring wstrMount;
         if (!ZTSTD::FactSeams::ReadFocString(L"ztfoc_data_mount", L"", wstrMount))
@@ -103,8 +80,7 @@ std::wstring ZTSTD::GetFocClusterDiskDefinedI() {
         ZTSTD_RemoveTrailingSeparators(wstrMount);
         return wstrMount;
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        TraceCaughtTwice(pError, "ZTSTD::GetFocClusterDiskDefinedI", __LINE__);
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, L"STPREFIX", "ZTSTD::GetFocClusterDiskDefinedI"));
         return std::wstring();
     }
 }

@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "std/hstd/ztcomponentkey.h"
+#include "std/base/ztunique.h"
 
 int ZTSTD_FindSwitch(const wchar_t* szwName, int argc, const wchar_t* const* argv) {
     if (!szwName || !argv)
@@ -21,11 +22,10 @@ void ZTSTD_GetExceptionFlags(int argc, const wchar_t* const* argv, DWORD& dwFlag
     if (nSwitch >= 0 && nSwitch + 1 < argc && argv[nSwitch + 1])
         dwFlags = static_cast<DWORD>(std::wcstoul(argv[nSwitch + 1], nullptr, 0));
 
-    HKEY hKey = nullptr;
-    if (ZTSTD_OpenDebugKey(hKey) != ERROR_SUCCESS)
+    ZTSTD::UniqueKey key;
+    if (ZTSTD_OpenDebugKey(*key.Out()) != ERROR_SUCCESS)
         return;
     DWORD dwValue = 0;
-    if (ZTSTD_RegQueryDword(hKey, dwValue, L"ExcptFlags") == ERROR_SUCCESS)
+    if (ZTSTD_RegQueryDword(key.Get(), dwValue, L"ExcptFlags") == ERROR_SUCCESS)
         dwFlags = dwValue;
-    RegCloseKey(hKey);
 }

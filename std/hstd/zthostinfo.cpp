@@ -5,28 +5,29 @@
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/memory/ztguardbuf.h"
-#include "std/win32/ztcatchtwice.h"
+#include "std/err/errcatch.h"
 #include "std/win32/ztfactseams.h"
 #include "std/hstd/zttextfuncs.h"
 #include "std/hstd/ztenvmodes.h"
 
 namespace
 {
-    struct LsaHandleClose
+    struct LsaHandleTraits : ZTSTD::NullInvalid<LSA_HANDLE>
     {
-        void operator()(void* h) const noexcept { LsaClose(h); }
+        static bool Close(LSA_HANDLE h) { return LsaClose(h) == 0; }
     };
-    struct LsaMemoryFree
+    struct LsaMemoryTraits : ZTSTD::NullInvalid<void*>
     {
-        void operator()(void* p) const noexcept { LsaFreeMemory(p); }
+        static bool Close(void* p) { return LsaFreeMemory(p) == 0; }
     };
 
     [[noreturn]] void ThrowNtStatus(NTSTATUS status, int nLine)
     {
-        ZTSTD_ThrowLastErrorCode(LsaNtStatusToWinError(status), __FILE__, nLine, true);
+        ZTSTD_THROW_WIN32_AT(LsaNtStatusToWinError(status), __FILE__, nLine);
     }
 
     struct HostInfo
@@ -43,7 +44,7 @@ namespace
 void ZTSTD_GetDomainNameAndSID(POLICY_PRIMARY_DOMAIN_INFO** ppInfo, bool& isWorkgroup)
 {
     if (!ppInfo || *ppInfo)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pPolicyPrimaryDomainInfo");
+        ZTSTD_THROW_BAD_PARAM("pPolicyPrimaryDomainInfo");
     try
     {
         LSA_OBJECT_ATTRIBUTES attributes;
@@ -52,18 +53,18 @@ void ZTSTD_GetDomainNameAndSID(POLICY_PRIMARY_DOMAIN_INFO** ppInfo, bool& isWork
         NTSTATUS status = LsaOpenPolicy(nullptr, &attributes, POLICY_VIEW_LOCAL_INFORMATION, &hPolicy);
         if (status != 0)
             ThrowNtStatus(status, __LINE__);
-        const std::unique_ptr<void, LsaHandleClose> pPolicy(hPolicy);
+        const ZTSTD::Unique<LsaHandleTraits> pPolicy(hPolicy);
 
         void* pBuffer = nullptr;
         status = LsaQueryInformationPolicy(hPolicy, PolicyPrimaryDomainInformation, &pBuffer);
         if (status != 0)
             ThrowNtStatus(status, __LINE__);
-        std::unique_ptr<void, LsaMemoryFree> pOwned(pBuffer);
+        ZTSTD::Unique<LsaMemoryTraits> pOwned(pBuffer);
 
         auto* pInfo = static_cast<POLICY_PRIMARY_DOMAIN_INFO*>(pBuffer);
         ZTSTD_ASSERT(pInfo->Name.Buffer && pInfo->Name.Length > 0);
         isWorkgroup = pInfo->Sid == nullptr;
-        *ppInfo = static_cast<POLICY_PRIMARY_DOMAIN_INFO*>(pOwned.release());
+        *ppInfo = static_cast<POLICY_PRIMARY_DOMAIN_INFO*>(pOwned.Release());
     }
     ZTSTD_CATCH_TRACE_TWICE_RETHROW(1, L"ZTSTD", "ZTSTD_GetDomainNameAndSID")
 }
@@ -74,7 +75,7 @@ void GetDomainNameAndType(std::wstring& wstrDomain, bool& isWorkgroup)
     {
         POLICY_PRIMARY_DOMAIN_INFO* pRaw = nullptr;
         ZTSTD_GetDomainNameAndSID(&pRaw, isWorkgroup);
-        const std::unique_ptr<void, LsaMemoryFree> pInfo(pRaw);
+        const ZTSTD::Unique<LsaMemoryTraits> pInfo(pRaw);
         // The LSA name is counted in bytes and need not be terminated.
         wstrDomain.assign(pRaw->Name.Buffer, pRaw->Name.Length / sizeof(wchar_t));
     }
@@ -87,19 +88,19 @@ std::wstring ZTSTD::ReadComputerName(COMPUTER_NAME_FORMAT format, ComputerNameQu
     ZTSTD::WideBuffer oComputerName;
     DWORD nSize = 15;
     if (!oComputerName.Allocate(nSize))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     oComputerName.Get()[0] = L'\0';
     if (!query(format, oComputerName.Get(), &nSize))
     {
         const DWORD dwError = GetLastError();
         if (dwError != ERROR_MORE_DATA)
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(dwError);
         // nSize now holds the room needed, terminator included.
         if (!oComputerName.Allocate(nSize))
-            ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
         oComputerName.Get()[0] = L'\0';
         if (!query(format, oComputerName.Get(), &nSize))
-            ZTSTD_ThrowLastError(__FILE__, __LINE__);
+            ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     }
     ZTSTD_ASSERT(oComputerName.IfZeroTerminated());
     return std::wstring(oComputerName.Get());
@@ -112,7 +113,7 @@ void ZTSTD_GetComputerAndDomain(std::wstring& wstrComputer, std::wstring* pwstrD
         // A failover-cluster node answers with the cluster's address.
         std::wstring wstrAddress;
         const bool bSettings = ZTSTD::FactSeams::ReadFocString(L"ztfoc_server_address", L"loopback", wstrAddress);
-        ZTSTD_Assert(bSettings, "!!pSettings", __FILE__, __LINE__);
+        ZTSTD_ASSERT_TEXT(bSettings, "!!pSettings");
         wstrComputer = wstrAddress;
         if (pwstrDomain)
             pwstrDomain->clear();

@@ -120,9 +120,7 @@ namespace
         }
         catch (...)
         {
-            ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-            ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Initialize");
-            ZTERR_TraceCaughtError(1, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Initialize");
+            ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, L"ZTSTD", "ZTSTD_Initialize"));
         }
     }
 
@@ -210,7 +208,7 @@ void ZTSTD_Initialize()
     }
     catch (ZTERR::Error* pError)
     {
-        ZTERR_TraceCaughtError(1, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Initialize");
+        ZTERR_TRACE_CAUGHT(1, pError, L"ZTSTD", "ZTSTD_Initialize");
         ZTSTD_FatalStopFlushTrace();
     }
     catch (...)

@@ -80,7 +80,7 @@ void ZTSTD::SetLlSuffixForThread(const wchar_t* szwSuffix) {
     ZTSTDTRC::Trace(1, L"STPREFIX", L"%hs: szwNewSuffix='%ls'", "ZTSTD::SetLlSuffixForThread", szwNewSuffix);
     // The separator is added by the suffix for names.
     if (szwNewSuffix[0] == L'_')
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwSuffix");
+        ZTSTD_THROW_BAD_PARAM("szwSuffix");
     SetLlSuffix(szwNewSuffix);
 }
 

@@ -5,6 +5,7 @@
 #include "std/base/cpointer.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/zttextfuncs.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 
@@ -13,24 +14,6 @@ namespace {
 // The marker holds one short line; more than this is never looked at.
 constexpr DWORD kReadLimit = 4096;
 constexpr size_t kMaxSuffixLength = 255;
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle() {
-        if (m_h != INVALID_HANDLE_VALUE) {
-            const DWORD dwSaved = GetLastError();
-            CloseHandle(m_h);
-            SetLastError(dwSaved);
-        }
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return m_h; }
-
-private:
-    HANDLE m_h;
-};
 
 std::wstring Decode(const std::string& strBytes) {
     if (strBytes.size() >= 2 && static_cast<unsigned char>(strBytes[0]) == 0xFF &&
@@ -58,13 +41,14 @@ std::wstring Decode(const std::string& strBytes) {
 
 std::wstring ZTSTD::ReadMarkerSuffixFile(const std::wstring& wstrPath) {
     try {
-        FileHandle file(CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Get() == INVALID_HANDLE_VALUE) {
+        ZTSTD::UniqueFileHandle file(CreateFileW(wstrPath.c_str(), GENERIC_READ,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
             const DWORD dwError = GetLastError();
             if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
                 return std::wstring();
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(dwError);
         }
         std::string strBytes(kReadLimit, '\0');
         DWORD dwRead = 0;
@@ -81,8 +65,8 @@ std::wstring ZTSTD::ReadMarkerSuffixFile(const std::wstring& wstrPath) {
             wstrLine.resize(kMaxSuffixLength);
         return wstrLine;
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(5, pError, L"STPREFIX", __FILE__, __LINE__, "ZTSTD::GetFileMarkerSuffix");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(5, pError, L"STPREFIX", "ZTSTD::GetFileMarkerSuffix");
         return std::wstring();
     }
 }

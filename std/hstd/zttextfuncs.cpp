@@ -39,8 +39,8 @@ std::wstring MyExpandEnvStrings(const std::wstring& wstrText) {
     try {
         return ZTSTD::ExpandEnvStrings(wstrText.c_str());
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(5, pError, L"STPREFIX", __FILE__, __LINE__, "MyExpandEnvStrings");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(5, pError, L"STPREFIX", "MyExpandEnvStrings");
         return std::wstring();
     }
 }

@@ -60,7 +60,7 @@ namespace
     void CheckFolderExists(const std::wstring& wstrPath)
     {
         if (GetFileAttributesW(wstrPath.c_str()) == INVALID_FILE_ATTRIBUTES)
-            ZTSTD_ThrowLastError(__FILE__, __LINE__);
+            ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     }
 
     std::wstring SystemTempPath()
@@ -68,10 +68,10 @@ namespace
         wchar_t szwBuffer[MAX_PATH + 1] = {};
         const DWORD dwLen = GetTempPathW(MAX_PATH + 1, szwBuffer);
         if (dwLen == 0)
-            ZTSTD_ThrowLastError(__FILE__, __LINE__);
+            ZTSTD_THROW_LAST_ERROR_UNMAPPED();
         // A longer path does not fit the buffer; the fallback is used then.
         if (dwLen > MAX_PATH)
-            ZTSTD_ThrowAlwaysLastErrorCode(ERROR_INSUFFICIENT_BUFFER, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(ERROR_INSUFFICIENT_BUFFER);
         std::wstring wstrPath(szwBuffer, dwLen);
         CheckFolderExists(wstrPath);
         return wstrPath;
@@ -115,17 +115,13 @@ std::wstring TmpData::TmpGetSysRootFolder()
         }
         catch (...)
         {
-            ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-            ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "TmpGetSysRootFolder");
-            ZTERR_TraceCaughtError(1, pError, L"ZTSTD", __FILE__, __LINE__, "TmpGetSysRootFolder");
+            ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, L"ZTSTD", "TmpGetSysRootFolder"));
         }
         return WindowsTempPath();
     }
     catch (...)
     {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "TmpGetSysRootFolder");
-        ZTERR_TraceCaughtError(1, pError, L"ZTSTD", __FILE__, __LINE__, "TmpGetSysRootFolder");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, L"ZTSTD", "TmpGetSysRootFolder"));
     }
     // Without any temporary folder nothing of the framework's storage can work.
     ZTSTD_FatalStopFlushTrace();

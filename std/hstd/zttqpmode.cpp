@@ -6,7 +6,6 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
 #include "std/hstd/ztenvmodes.h"
 
@@ -14,7 +13,7 @@ namespace
 {
     volatile LONG g_nTqpMode = 4;
 
-    constexpr wchar_t c_szwTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
+    constexpr wchar_t kTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
 
     bool IsKnownMode(int nMode)
     {
@@ -31,7 +30,7 @@ namespace
 void ZTSTD_SetTqpMode(int nTqpMode)
 {
     if (!IsKnownMode(nTqpMode))
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nTqpMode");
+        ZTSTD_THROW_BAD_PARAM("nTqpMode");
     StoreMode(nTqpMode);
 }
 
@@ -48,7 +47,7 @@ void ZTSTD::LoadTqpModeFrom(const std::function<int(int nDefault)>& readFlag)
         if (nMode == 0)
             nMode = 4;
         if (!IsKnownMode(nMode))
-            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nMode");
+            ZTSTD_THROW_BAD_PARAM("nMode");
         StoreMode(nMode);
     }
     ZTSTD_CATCH_TRACE_TWICE(1, L"ZTSTD", "ZTSTD_LoadTqpMode")
@@ -59,6 +58,6 @@ void ZTSTD_LoadTqpMode()
     ZTSTD::LoadTqpModeFrom([](int nDefault) {
         // A failover-cluster node keeps the flag with the shared core flags.
         const bool bCoreFlags = ZTSTD_GetClusterMode() == 2;
-        return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, c_szwTqpModeFlag, nDefault);
+        return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, kTqpModeFlag, nDefault);
     });
 }

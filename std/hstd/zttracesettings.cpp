@@ -10,6 +10,7 @@
 #include "std/base/ztmodes.h"
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztunique.h"
 #include "std/conv/ztnumconv.h"
 #include "std/err/errcatch.h"
 #include "std/hstd/ztinit.h"
@@ -51,17 +52,6 @@ namespace
         }
         return s_wstr;
     }
-
-    // Closes the Debug key on every way out.
-    struct DebugKey
-    {
-        ~DebugKey()
-        {
-            if (hKey)
-                RegCloseKey(hKey);
-        }
-        HKEY hKey = nullptr;
-    };
 
     void FlushTrace()
     {
@@ -106,22 +96,22 @@ namespace
         std::wstring wstrTraceSuffix = EnvTraceSuffix();
         std::wstring wstrTraceDir;
 
-        DebugKey key;
-        if (ZTSTD_OpenDebugKey(key.hKey) == ERROR_SUCCESS)
+        ZTSTD::UniqueKey key;
+        if (ZTSTD_OpenDebugKey(*key.Out()) == ERROR_SUCCESS)
         {
             DWORD dwValue = 0;
-            if (ZTSTD_RegQueryDword(key.hKey, dwValue, L"TraceLevel") == ERROR_SUCCESS)
+            if (ZTSTD_RegQueryDword(key.Get(), dwValue, L"TraceLevel") == ERROR_SUCCESS)
                 nLevel = static_cast<int>(dwValue);
-            if (ZTSTD_RegQueryDword(key.hKey, dwValue, L"NoFile") == ERROR_SUCCESS)
+            if (ZTSTD_RegQueryDword(key.Get(), dwValue, L"NoFile") == ERROR_SUCCESS)
             {
                 nNoFile = static_cast<int>(dwValue);
                 bNoFileFound = true;
             }
-            ZTSTD_RegQueryDword(key.hKey, dwMaxSizeMb, L"TraceMaxSizeMB");
+            ZTSTD_RegQueryDword(key.Get(), dwMaxSizeMb, L"TraceMaxSizeMB");
             std::wstring wstrValue;
-            if (RegQueryWString(key.hKey, wstrValue, L"TraceSuffix") == ERROR_SUCCESS)
+            if (RegQueryWString(key.Get(), wstrValue, L"TraceSuffix") == ERROR_SUCCESS)
                 wstrTraceSuffix += wstrValue;
-            RegQueryWString(key.hKey, wstrTraceDir, L"TraceDir");
+            RegQueryWString(key.Get(), wstrTraceDir, L"TraceDir");
 
             if (static_cast<uint32_t>(nLevel) == ZTSTD::kTraceLevelStop)
             {

@@ -80,10 +80,10 @@ void ZTSTD_SetDefaultDataRoot(const wchar_t* szwRootDir) {
 std::wstring ZTSTD_GetDefaultDataRoot() {
     ZTSTD::ObjectLock* pGuard = g_pDataRootGuard.load();
     if (!pGuard)
-        ZTSTD_ThrowInitInProgress(__FILE__, __LINE__);
+        ZTSTD_THROW_INIT_IN_PROGRESS();
     ZTSTD::ObjectLock::Guard use(*pGuard);
     if (!use.IsEntered())
-        ZTSTD_ThrowInitInProgress(__FILE__, __LINE__);
+        ZTSTD_THROW_INIT_IN_PROGRESS();
     return g_wstrDefaultDataRoot;
 }
 

@@ -12,7 +12,7 @@ namespace
     // The count is kept in 32 bits, so larger counts are refused as well.
     bool TotalSize(size_t nCount, size_t nElemSize, size_t& nTotal)
     {
-        const size_t nGuard = sizeof(ZTSTD::c_dwBufferGuard);
+        const size_t nGuard = sizeof(ZTSTD::kBufferGuard);
         if (nCount > UINT32_MAX)
             return false;
         if (nElemSize != 0 && nCount > (SIZE_MAX - nGuard) / nElemSize)
@@ -26,11 +26,11 @@ void* ZTSTD::GuardedBufferAllocate(size_t nCount, size_t nElemSize)
 {
     size_t nTotal = 0;
     if (!TotalSize(nCount, nElemSize, nTotal))
-        ZTERR_throwError(L"ZTSTD", 1183, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", 1183, nullptr);
     unsigned char* p = static_cast<unsigned char*>(std::malloc(nTotal));
     if (!p)
         return nullptr;
-    std::memcpy(p + nCount * nElemSize, &c_dwBufferGuard, sizeof(c_dwBufferGuard));
+    std::memcpy(p + nCount * nElemSize, &kBufferGuard, sizeof(kBufferGuard));
     return p;
 }
 
@@ -40,7 +40,7 @@ void ZTSTD::GuardedBufferFree(void* pData, size_t nCount, size_t nElemSize) noex
         return;
     uint32_t dwGuard = 0;
     std::memcpy(&dwGuard, static_cast<unsigned char*>(pData) + nCount * nElemSize, sizeof(dwGuard));
-    if (dwGuard != c_dwBufferGuard)
+    if (dwGuard != kBufferGuard)
         ZTSTD_FatalStop();
     std::free(pData);
 }
@@ -48,6 +48,6 @@ void ZTSTD::GuardedBufferFree(void* pData, size_t nCount, size_t nElemSize) noex
 wchar_t* ZTSTD_CheckBufferIndex(ZTSTD::WideBuffer& buffer, size_t nIndex)
 {
     if (nIndex >= buffer.GetCount())
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nIndex");
+        ZTSTD_THROW_BAD_PARAM("nIndex");
     return buffer.Get() + nIndex;
 }

@@ -20,18 +20,18 @@ HeapStringHeader* HeaderOf(const wchar_t* szwText) {
 // A damaged header means the heap can no longer be trusted.
 HeapStringHeader* CheckedHeader(const wchar_t* szwText) {
     HeapStringHeader* pHeader = HeaderOf(szwText);
-    if (pHeader->dwMagic != ZTSTD::c_dwHeapStringMagic || pHeader->nLength < 0)
+    if (pHeader->dwMagic != ZTSTD::kHeapStringMagic || pHeader->nLength < 0)
         ZTSTD_FatalStop();
     return pHeader;
 }
 
-[[noreturn]] void ThrowOutOfMemory(int nLine) { ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, nLine, nullptr); }
+[[noreturn]] void ThrowOutOfMemory(int nLine) { ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr); }
 
 }  // namespace
 
 wchar_t* ZTSTD_AllocHeapString(const wchar_t* szwText, int nLength) {
     if (nLength < 0)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nLength");
+        ZTSTD_THROW_BAD_PARAM("nLength");
     const size_t nChars = static_cast<size_t>(nLength) + 1;
     if (nChars > (SIZE_MAX - sizeof(HeapStringHeader)) / sizeof(wchar_t))
         ThrowOutOfMemory(__LINE__);
@@ -39,7 +39,7 @@ wchar_t* ZTSTD_AllocHeapString(const wchar_t* szwText, int nLength) {
         static_cast<HeapStringHeader*>(ZTSTD_HeapAlloc(sizeof(HeapStringHeader) + nChars * sizeof(wchar_t)));
     if (!pHeader)
         ThrowOutOfMemory(__LINE__);
-    pHeader->dwMagic = ZTSTD::c_dwHeapStringMagic;
+    pHeader->dwMagic = ZTSTD::kHeapStringMagic;
     pHeader->nLength = nLength;
     wchar_t* szw = reinterpret_cast<wchar_t*>(pHeader + 1);
     if (szwText)
@@ -80,11 +80,11 @@ int ZTSTD_GetHeapStringLength(const wchar_t* szwText) {
 
 void ZTSTD_AllocHeapStringArray(int nCount, ZTSTD::HeapStringArray& arr) {
     if (arr.m_pwstr)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "arr.m_pwstr");
+        ZTSTD_THROW_BAD_PARAM("arr.m_pwstr");
     if (arr.m_nwstr != 0)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "arr.m_nwstr");
+        ZTSTD_THROW_BAD_PARAM("arr.m_nwstr");
     if (nCount < 0)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nCount");
+        ZTSTD_THROW_BAD_PARAM("nCount");
     const size_t nSlots = static_cast<size_t>(nCount) + 1;
     if (nSlots > SIZE_MAX / sizeof(wchar_t*))
         ThrowOutOfMemory(__LINE__);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "std/base/fatal.h"
+#include "std/base/ztunique.h"
 
 namespace {
 
@@ -18,18 +19,19 @@ static_assert(sizeof(SharedHeapView) == 12);
 
 constexpr wchar_t kNameStem[] = L"7A1DC78F-DC6F-48bf-97CB-EFF6F228592F-";
 
-HANDLE g_hMutex = nullptr;
-HANDLE g_hMapping = nullptr;
+ZTSTD::UniqueHandle g_hMutex;
+ZTSTD::UniqueHandle g_hMapping;
+ZTSTD::UniqueView g_view;
+// The published view (the one g_view owns) or null; read without the mutex.
 SharedHeapView* volatile g_pView = nullptr;
 
 std::wstring ObjectName(const wchar_t* szwKind) {
     return std::wstring(kNameStem) + szwKind + L"-" + std::to_wstring(GetCurrentProcessId());
 }
 
-void CloseOrStop(HANDLE& h) {
-    if (h && !CloseHandle(h))
+void CloseOrStop(ZTSTD::UniqueHandle& h) {
+    if (!h.Close())
         ZTSTD_FatalStop();
-    h = nullptr;
 }
 
 // Under the mutex for the whole scope; a failed wait or release leaves the
@@ -55,10 +57,8 @@ private:
 // Handles still open when the process ends (a start without its stop).
 struct ExitCloser {
     ~ExitCloser() {
-        if (g_pView) {
-            UnmapViewOfFile(g_pView);
-            g_pView = nullptr;
-        }
+        g_pView = nullptr;
+        g_view.Reset();
         CloseOrStop(g_hMapping);
         CloseOrStop(g_hMutex);
     }
@@ -82,24 +82,21 @@ NewHandlerFn RuntimeNewHandler() {
 
 void ZTSTD_StartSharedHeap() {
     CloseOrStop(g_hMutex);
-    g_hMutex = CreateMutexW(nullptr, FALSE, ObjectName(L"mut").c_str());
+    g_hMutex.Reset(CreateMutexW(nullptr, FALSE, ObjectName(L"mut").c_str()));
     if (!g_hMutex)
         ZTSTD_FatalStop();
     CloseOrStop(g_hMapping);
-    g_hMapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedHeapView),
-                                    ObjectName(L"map").c_str());
+    g_hMapping.Reset(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedHeapView),
+                                        ObjectName(L"map").c_str()));
     if (!g_hMapping)
         ZTSTD_FatalStop();
-    if (g_pView) {
-        UnmapViewOfFile(g_pView);
-        g_pView = nullptr;
-    }
-    auto* pView =
-        static_cast<SharedHeapView*>(MapViewOfFile(g_hMapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedHeapView)));
+    g_pView = nullptr;
+    g_view.Reset(MapViewOfFile(g_hMapping.Get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedHeapView)));
+    auto* pView = static_cast<SharedHeapView*>(g_view.Get());
     if (!pView)
         ZTSTD_FatalStop();
 
-    MutexScope lock(g_hMutex);
+    MutexScope lock(g_hMutex.Get());
     if (pView->nUsers == 0)
         pView->hHeap = HeapCreate(0, 0, 0);
     InterlockedIncrement(&pView->nUsers);
@@ -111,7 +108,7 @@ void ZTSTD_StopSharedHeap() {
     if (!pView || !g_hMutex)
         return;
     {
-        MutexScope lock(g_hMutex);
+        MutexScope lock(g_hMutex.Get());
         // Frees from here on find no heap and leave their blocks alone.
         g_pView = nullptr;
         if (InterlockedDecrement(&pView->nUsers) == 0 && pView->hHeap) {
@@ -122,7 +119,7 @@ void ZTSTD_StopSharedHeap() {
             pView->hHeap = nullptr;
         }
     }
-    UnmapViewOfFile(pView);
+    g_view.Reset();
     CloseOrStop(g_hMutex);
     CloseOrStop(g_hMapping);
 }

@@ -9,17 +9,17 @@ namespace ZTPAR {
 
 void CArrayValue::CheckIndex(size_t nIndex, int nLine) const {
     if (nIndex >= m_vecValues.size())
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfRange, __FILE__, nLine, nullptr);
+        ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfRange, nullptr);
 }
 
 void CArrayValue::SetSize(size_t nSize) {
     if (nSize >= 0x7FFFFFFF)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "size");
+        ZTSTD_THROW_BAD_PARAM("size");
     try {
         m_vecValues.resize(nSize);
     } catch (const std::exception&) {
         // bad_alloc or length_error: either way there is no room for the slots.
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     }
 }
 
@@ -37,7 +37,7 @@ Value* CArrayValue::GetAt(size_t nIndex) {
 
 void CArrayValue::GetAt(size_t nIndex, Value** ppValue) {
     if (!ppValue || *ppValue)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "value");
+        ZTSTD_THROW_BAD_PARAM("value");
     CheckIndex(nIndex, __LINE__);
     m_vecValues[nIndex].CopyTo(ppValue);
 }
@@ -54,7 +54,7 @@ void CArrayValue::Clone(Value** ppValue) {
 }
 
 int32_t CArrayValue::Compare(Value* pValue) {
-    if (const int32_t nDiff = CompareTypes(this, pValue, __FILE__, __LINE__))
+    if (const int32_t nDiff = ZTPAR_COMPARE_TYPES(this, pValue))
         return nDiff;
     auto* pOther = static_cast<ArrayValue*>(pValue);
     const size_t nSize = m_vecValues.size();

@@ -31,12 +31,12 @@ void CBinaryValue::Drop() noexcept {
 void CBinaryValue::SetValue(void* pData, size_t nSize, FreeBufferCallback pCallback, void* pContext) {
     Drop();
     if (!pCallback)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "callback");
+        ZTSTD_THROW_BAD_PARAM("callback");
     if (!pData && nSize > 0)
-        ZTSTD_ThrowAssertionFailed(__FILE__, __LINE__, c_szSizeRule);
+        ZTSTD_THROW_ASSERTION(c_szSizeRule);
     m_pShareCount = new (std::nothrow) LONG(1);
     if (!m_pShareCount)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     m_pData = pData;
     m_nSize = static_cast<uint32_t>(nSize);
     m_pCallback = pCallback;
@@ -46,7 +46,7 @@ void CBinaryValue::SetValue(void* pData, size_t nSize, FreeBufferCallback pCallb
 void CBinaryValue::SetValue(const void* pData, size_t nSize) {
     Drop();
     if (!pData && nSize > 0)
-        ZTSTD_ThrowAssertionFailed(__FILE__, __LINE__, c_szSizeRule);
+        ZTSTD_THROW_ASSERTION(c_szSizeRule);
     if (!pData || nSize == 0)
         return;
     ZTSTD::CPointer<ZTSTD::MemoryChunk> pChunk;
@@ -82,7 +82,7 @@ void CBinaryValue::Clone(Value** ppValue) {
 }
 
 int32_t CBinaryValue::Compare(Value* pValue) {
-    if (const int32_t nDiff = CompareTypes(this, pValue, __FILE__, __LINE__))
+    if (const int32_t nDiff = ZTPAR_COMPARE_TYPES(this, pValue))
         return nDiff;
     auto* pOther = static_cast<BinaryValue*>(pValue);
     const size_t nSize = GetSize();

@@ -14,7 +14,7 @@ char* CopyText(const char* szText, int nLine) {
     const size_t nBytes = std::strlen(szText) + 1;
     auto* szCopy = static_cast<char*>(std::malloc(nBytes));
     if (!szCopy)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, nLine, nullptr);
+        ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     std::memcpy(szCopy, szText, nBytes);
     return szCopy;
 }
@@ -45,7 +45,7 @@ void CDateValue::Clone(Value** ppValue) {
 }
 
 int32_t CDateValue::Compare(Value* pValue) {
-    if (const int32_t nDiff = CompareTypes(this, pValue, __FILE__, __LINE__))
+    if (const int32_t nDiff = ZTPAR_COMPARE_TYPES(this, pValue))
         return nDiff;
     // strcmp compares the bytes as unsigned char.
     const int n = std::strcmp(m_szText, static_cast<DateValue*>(pValue)->GetValue());

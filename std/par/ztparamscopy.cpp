@@ -56,7 +56,7 @@ void CParamsImpl::Duplicate(Params** ppParams) {
 
 int32_t CParamsImpl::Compare(Params* pParams) {
     if (!pParams)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pParams");
+        ZTSTD_THROW_BAD_PARAM("pParams");
     ClaimScope claim(*this, ClaimScope::Reader);
     // The other container is read without its claim: its owner keeps
     // writers off it meanwhile.
@@ -77,7 +77,7 @@ void CParamsImpl::CopyFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
     if (!pSrc)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pSrc");
+        ZTSTD_THROW_BAD_PARAM("pSrc");
     for (const auto& entry : From(pSrc)->m_map) {
         ZTSTD::CPointer<Value> pClone;
         entry.second->Clone(&pClone);
@@ -89,7 +89,7 @@ void CParamsImpl::MoveFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
     if (!pSrc)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pSrc");
+        ZTSTD_THROW_BAD_PARAM("pSrc");
     for (const auto& entry : From(pSrc)->m_map)
         StoreNoClaim(entry.first, entry.second);
     // Still under this container's writer claim: a move from itself meets it

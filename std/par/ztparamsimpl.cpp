@@ -15,16 +15,16 @@ using ZTPAR_STRPOOL::PooledString;
 
 void CheckName(const wchar_t* szwName, int nLine) {
     if (!szwName || !*szwName)
-        ZTSTD_ThrowBadParameter(__FILE__, nLine, "name");
+        ZTSTD_THROW_BAD_PARAM_AT(__FILE__, nLine, "name");
 }
 
 void CheckObject(const void* p, const char* szName, int nLine) {
     if (!p)
-        ZTSTD_ThrowBadParameter(__FILE__, nLine, szName);
+        ZTSTD_THROW_BAD_PARAM_AT(__FILE__, nLine, szName);
 }
 
 [[noreturn]] void ThrowAbsent(const wchar_t* szwName, int nLine) {
-    ZTERR_throwError(L"ZTPAR", ZTPAR_ERR::DoesNotExist, __FILE__, nLine, nullptr, szwName);
+    ZTERR_THROW_AT(__FILE__, nLine, L"ZTPAR", ZTPAR_ERR::DoesNotExist, nullptr, szwName);
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void CParamsImpl::AddValue(const wchar_t* szwName, Value* pValue) {
     PooledString name = PooledString::Make(szwName);
     auto it = m_map.lower_bound(name);
     if (it != m_map.end() && !m_map.key_comp()(name, it->first))
-        ZTERR_throwError(L"ZTPAR", ZTPAR_ERR::AlreadyExists, __FILE__, __LINE__, nullptr, szwName);
+        ZTERR_THROW(L"ZTPAR", ZTPAR_ERR::AlreadyExists, nullptr, szwName);
     pValue->AddRef();
     ZTSTD::CPointer<Value> pHeld(pValue);
     // The operation's own pool reference becomes the stored key's.

@@ -13,7 +13,7 @@ void CParamsValue::Clone(Value** ppValue) {
 }
 
 int32_t CParamsValue::Compare(Value* pValue) {
-    if (const int32_t nDiff = CompareTypes(this, pValue, __FILE__, __LINE__))
+    if (const int32_t nDiff = ZTPAR_COMPARE_TYPES(this, pValue))
         return nDiff;
     Params* pOther = static_cast<ParamsValue*>(pValue)->GetValue();
     if (!m_pParams)

@@ -51,7 +51,7 @@ void StartModule() {
     // The constructor registers the twelve pools.
     g_pFactory = new (std::nothrow) ZTPAR::CValuesFactory();
     if (!g_pFactory)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
 }
 
 void StopModule() {
@@ -78,8 +78,8 @@ void ZTPAR_Initialize() {
             StartModule();
     } catch (...) {
         // A half-started module cannot be used or stopped.
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_ConvertCaughtException(__FILE__, __LINE__));
-        ZTERR_TraceCaughtError(1, pError, L"ZTPAR", __FILE__, __LINE__, "ZTPAR_Initialize");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(1, pError, L"ZTPAR", "ZTPAR_Initialize");
         FlushTrace();
         ZTSTD_FatalStop();
     }
@@ -120,7 +120,7 @@ namespace {
 template <class I, class D>
 void MakeSet(void (CValuesFactory::*pCreate)(I**), D datum, I** ppValue, int nLine) {
     if (!ppValue || *ppValue)
-        ZTSTD_ThrowBadParameter(__FILE__, nLine, "ppValue");
+        ZTSTD_THROW_BAD_PARAM_AT(__FILE__, nLine, "ppValue");
     (StartedFactory(nLine)->*pCreate)(ppValue);
     (*ppValue)->SetValue(datum);
 }

@@ -11,16 +11,17 @@
 namespace ZTPAR {
 
 [[noreturn]] void ThrowModuleNotStarted(const char* szFile, int nLine);
+#define ZTPAR_THROW_NOT_STARTED() ZTPAR::ThrowModuleNotStarted(__FILE__, __LINE__)
 
 // A new object of class T with its count at 1. Without a registered pool the
 // module is stopped and the object could never be freed: that is refused.
 template <class T>
 T* NewPooledObject() {
     if (!ZTSTD_POOL2::ValuesPool<T>::GetRegistered())
-        ThrowModuleNotStarted(__FILE__, __LINE__);
+        ZTPAR_THROW_NOT_STARTED();
     T* pObject = new (std::nothrow) ZTSTD_POOL2::PooledZTBaseImpl<T>();
     if (!pObject)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     return pObject;
 }
 

@@ -14,7 +14,7 @@ void CPrimitiveValue<D, I, nCode>::Clone(Value** ppValue) {
 
 template <class D, class I, int32_t nCode>
 int32_t CPrimitiveValue<D, I, nCode>::Compare(Value* pValue) {
-    if (const int32_t nDiff = CompareTypes(this, pValue, __FILE__, __LINE__))
+    if (const int32_t nDiff = ZTPAR_COMPARE_TYPES(this, pValue))
         return nDiff;
     const D other = static_cast<I*>(pValue)->GetValue();
     // Floating kinds: a NaN on either side is neither equal nor greater.

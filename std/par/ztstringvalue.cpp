@@ -19,7 +19,7 @@ void CStringValue::Clone(Value** ppValue) {
 }
 
 int32_t CStringValue::Compare(Value* pValue) {
-    if (const int32_t nDiff = CompareTypes(this, pValue, __FILE__, __LINE__))
+    if (const int32_t nDiff = ZTPAR_COMPARE_TYPES(this, pValue))
         return nDiff;
     const int n = CompareNames(GetValue(), static_cast<StringValue*>(pValue)->GetValue());
     return n < 0 ? -1 : n > 0 ? 1 : 0;

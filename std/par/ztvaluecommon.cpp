@@ -6,12 +6,12 @@
 namespace ZTPAR {
 
 void ThrowModuleNotStarted(const char* szFile, int nLine) {
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::NotInitialized, szFile, nLine, nullptr, L"ZTPAR");
+    ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", ZTSTD_ERR::NotInitialized, nullptr, L"ZTPAR");
 }
 
 int32_t CompareTypes(Value* pThis, Value* pOther, const char* szFile, int nLine) {
     if (!pOther)
-        ZTSTD_ThrowBadParameter(szFile, nLine, "pValue");
+        ZTSTD_THROW_BAD_PARAM_AT(szFile, nLine, "pValue");
     return pThis->GetType() - pOther->GetType();
 }
 

@@ -16,6 +16,7 @@ namespace ZTPAR {
 
 // The difference of the type codes, or 0 when both are of one kind.
 int32_t CompareTypes(Value* pThis, Value* pOther, const char* szFile, int nLine);
+#define ZTPAR_COMPARE_TYPES(pThis, pOther) ZTPAR::CompareTypes((pThis), (pOther), __FILE__, __LINE__)
 
 class CStringValue : public StringValue {
 public:

@@ -11,7 +11,7 @@ namespace {
 template <class T, class I>
 void Create(I** ppVal, int nLine) {
     if (!ppVal || *ppVal)
-        ZTSTD_ThrowBadParameter(__FILE__, nLine, "ppVal");
+        ZTSTD_THROW_BAD_PARAM_AT(__FILE__, nLine, "ppVal");
     *ppVal = NewPooledObject<T>();
 }
 
@@ -30,7 +30,7 @@ void CValuesFactory::CreateArrayValue(ArrayValue** ppVal) { Create<CArrayValue>(
 
 void CValuesFactory::CreateParamsValue(ParamsValue** ppVal) {
     if (!ppVal || *ppVal)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "ppVal");
+        ZTSTD_THROW_BAD_PARAM("ppVal");
     ZTSTD::CPointer<ParamsValue> pValue(NewPooledObject<CParamsValue>());
     ZTSTD::CPointer<Params> pParams;
     ZTPAR_CreateParams(&pParams);

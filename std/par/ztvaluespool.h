@@ -43,21 +43,19 @@ public:
     template <class... A>
     explicit PooledZTBaseImpl(A&&... args) : T(std::forward<A>(args)...) {}
 
-    long AddRef() override { return InterlockedIncrement(&m_nRefCount); }
+    long AddRef() override { return m_count.Increment(); }
 
     long Release() override {
-        const long n = InterlockedDecrement(&m_nRefCount);
+        const long n = m_count.Decrement();
         if (n == 0) {
             if (ValuesPool<T>* pPool = ValuesPool<T>::GetRegistered())
                 pPool->Put(this);
-        } else if (n < 0) {
-            ZTSTD::ReportBrokenRefCount();
         }
         return n;
     }
 
 private:
-    volatile LONG m_nRefCount = 1;
+    ZTSTD::RefCount m_count;
 };
 
 }  // namespace ZTSTD_POOL2

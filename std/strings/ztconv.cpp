@@ -14,13 +14,13 @@ template <class TChar>
 TChar* ZTSTD::ConvResult<TChar>::Reserve(size_t nUnits)
 {
     FreeHeap();
-    if (nUnits <= c_nInlineUnits)
+    if (nUnits <= kInlineUnits)
         return m_inline;
     if (nUnits > SIZE_MAX / sizeof(TChar))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     m_pHeap = static_cast<TChar*>(std::malloc(nUnits * sizeof(TChar)));
     if (!m_pHeap)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     return m_pHeap;
 }
 
@@ -47,18 +47,18 @@ ZTSTD_AnsiFromWide::ZTSTD_AnsiFromWide(const wchar_t* szwText)
         return;
     }
     if (nLen > static_cast<size_t>(INT_MAX))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     const int nWide = static_cast<int>(nLen);
 
     // A multi-byte code page (UTF-8 among them) may need more than two bytes
     // per character, so the size comes from the system.
     const int nBytes = WideCharToMultiByte(CP_ACP, 0, szwText, nWide, nullptr, 0, nullptr, nullptr);
     if (nBytes <= 0)
-        ZTSTD_ThrowLastError(__FILE__, __LINE__);
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     char* p = Reserve(static_cast<size_t>(nBytes) + 1);
     const int nWritten = WideCharToMultiByte(CP_ACP, 0, szwText, nWide, p, nBytes, nullptr, nullptr);
     if (nWritten != nBytes)
-        ZTSTD_ThrowLastError(__FILE__, __LINE__);
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     p[nBytes] = '\0';
     SetText(p);
 }
@@ -69,7 +69,7 @@ ZTSTD_WideFromAnsi::ZTSTD_WideFromAnsi(const char* szText)
         return;
     const size_t nLen = strlen(szText);
     if (nLen >= static_cast<size_t>(INT_MAX))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     wchar_t* p = Reserve(nLen + 1);
     // Every byte gives at most one UTF-16 unit, so the room always suffices;
     // the terminator is set first in case the system writes nothing.

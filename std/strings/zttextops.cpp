@@ -10,7 +10,7 @@
 
 namespace
 {
-    constexpr char c_szHexDigits[] = "0123456789ABCDEF";
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
 }
 
 void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int nLength,
@@ -18,7 +18,7 @@ void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int 
 {
     wstrResult.clear();
     if (nLength < -1)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "nLength");
+        ZTSTD_THROW_BAD_PARAM("nLength");
     if (!szwSrc || !*szwSrc || nLength == 0)
         return;
     const size_t nCount = nLength == -1 ? wcslen(szwSrc) : static_cast<size_t>(nLength);
@@ -27,7 +27,7 @@ void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int 
 
     ZTSTD::WideBuffer buffer;
     if (!buffer.Allocate(nCount + 1))
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     wmemcpy(buffer.Get(), szwSrc, nCopy);
     wmemset(buffer.Get() + nCopy, L'\0', nCount + 1 - nCopy);
     if (transform)
@@ -61,8 +61,8 @@ std::string ZTSTD_Bin2HexA(const unsigned char* pData16)
     strResult.reserve(32);
     for (size_t i = 0; i < 16; ++i)
     {
-        strResult.push_back(c_szHexDigits[pData16[i] >> 4]);
-        strResult.push_back(c_szHexDigits[pData16[i] & 0x0F]);
+        strResult.push_back(kHexDigits[pData16[i] >> 4]);
+        strResult.push_back(kHexDigits[pData16[i] & 0x0F]);
     }
     return strResult;
 }
@@ -76,8 +76,8 @@ std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize)
     wstrResult.reserve(nSize * 2);
     for (size_t i = 0; i < nSize; ++i)
     {
-        wstrResult.push_back(static_cast<wchar_t>(c_szHexDigits[p[i] >> 4]));
-        wstrResult.push_back(static_cast<wchar_t>(c_szHexDigits[p[i] & 0x0F]));
+        wstrResult.push_back(static_cast<wchar_t>(kHexDigits[p[i] >> 4]));
+        wstrResult.push_back(static_cast<wchar_t>(kHexDigits[p[i] & 0x0F]));
     }
     return wstrResult;
 }
@@ -85,6 +85,6 @@ std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize)
 std::wstring ZTSTD_MemoryChunk2Hex(ZTSTD::CPointer<ZTSTD::MemoryChunk> pData)
 {
     if (!pData)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pData");
+        ZTSTD_THROW_BAD_PARAM("pData");
     return ZTSTD_Bin2HexW(pData->GetDataPtr(), pData->GetDataSize());
 }

@@ -11,7 +11,7 @@
 
 namespace {
 [[noreturn]] void ThrowOutOfMemory(int nLine) {
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, nLine, nullptr);
+    ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
 }
 }  // namespace
 

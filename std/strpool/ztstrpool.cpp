@@ -37,14 +37,14 @@ struct ExitRelease {
 } g_exitRelease;
 
 [[noreturn]] void ThrowOutOfMemory(int nLine) {
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, nLine, nullptr);
+    ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
 }
 
 void FreeBlock(CountedString* pString) noexcept { ZTSTD_HeapFree(pString); }
 
 }  // namespace
 
-StringsPool::StringsPool() : m_vecBuckets(c_nInitialBuckets, nullptr) {
+StringsPool::StringsPool() : m_vecBuckets(kInitialBuckets, nullptr) {
     ZTSTD_CreateCriticalSection(&m_pLock);
 }
 
@@ -107,7 +107,7 @@ ZTSTD::CPointer<StringsPool> CreateStringsPool() {
     ZTSTD::CPointer<StringsPool> holder(pPool);
     {
         ZTSTD::AutoCriticalSection guard(holder->m_pLock);
-        holder->ResizeHashIfNeededNoCS(StringsPool::c_nMaxSize);
+        holder->ResizeHashIfNeededNoCS(StringsPool::kMaxSize);
     }
     return holder;
 }

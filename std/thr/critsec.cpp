@@ -40,7 +40,7 @@ AutoCriticalSection::~AutoCriticalSection() {
 
 bool ZTSTD_CreateCriticalSection(ZTSTD::CriticalSection** ppCritSec) {
     if (!ppCritSec || *ppCritSec)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "ppCritSec");
+        ZTSTD_THROW_BAD_PARAM("ppCritSec");
     auto* pCS = new (std::nothrow) ZTSTD::RcClassImpl<ZTSTD::CriticalSectionImpl>();
     if (!pCS)
         ZTSTD_FatalStopFlushTrace();

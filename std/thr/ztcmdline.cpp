@@ -112,11 +112,11 @@ void ZTSTD_SplitCommandLine(const wchar_t* szwCmdLine, wchar_t** argv, wchar_t* 
                             int* pnArgs, int* pnChars)
 {
     if (!szwCmdLine)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwCmdLine");
+        ZTSTD_THROW_BAD_PARAM("szwCmdLine");
     if (!pnArgs)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pnArgs");
+        ZTSTD_THROW_BAD_PARAM("pnArgs");
     if (!pnChars)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pnChars");
+        ZTSTD_THROW_BAD_PARAM("pnChars");
 
     ArgSink sink(argv, args);
     const wchar_t* p = SplitProgramName(szwCmdLine, sink);

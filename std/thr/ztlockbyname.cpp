@@ -57,7 +57,7 @@ void ZTSTD_ReleaseLockByNameRegistries() {
 
 void ZTSTD_GetCritSecByName(ZTSTD::CriticalSection** ppCritSec, const wchar_t* szwName) {
     if (!ppCritSec || *ppCritSec)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "ppCritSec");
+        ZTSTD_THROW_BAD_PARAM("ppCritSec");
     const std::wstring wstrName = szwName ? szwName : L"";
     ZTSTD::CPointer<CritSecRegistry> pRegistry;
     {
@@ -66,6 +66,6 @@ void ZTSTD_GetCritSecByName(ZTSTD::CriticalSection** ppCritSec, const wchar_t* s
         pRegistry = g_registries.pCritSecs;
     }
     if (!pRegistry)
-        ZTSTD_ThrowInitInProgress(__FILE__, __LINE__);
+        ZTSTD_THROW_INIT_IN_PROGRESS();
     *ppCritSec = pRegistry->Get(wstrName);
 }

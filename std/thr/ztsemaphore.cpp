@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "std/base/fatal.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/time/ztdbgtime.h"
 
@@ -11,12 +12,11 @@ namespace ZTSTD {
 class SemaphoreImp : public Semaphore {
 public:
     explicit SemaphoreImp(HANDLE hSemaphore) : m_hSemaphore(hSemaphore) {}
-    ~SemaphoreImp() override { CloseHandle(m_hSemaphore); }
     SemaphoreImp(const SemaphoreImp&) = delete;
     SemaphoreImp& operator=(const SemaphoreImp&) = delete;
 
     bool Wait(long nTimeoutMs) override {
-        const DWORD dwResult = WaitForSingleObject(m_hSemaphore, nTimeoutMs < 0 ? INFINITE : static_cast<DWORD>(nTimeoutMs));
+        const DWORD dwResult = WaitForSingleObject(m_hSemaphore.Get(), nTimeoutMs < 0 ? INFINITE : static_cast<DWORD>(nTimeoutMs));
         if (dwResult == WAIT_OBJECT_0)
             return true;
         if (dwResult == WAIT_TIMEOUT)
@@ -25,12 +25,12 @@ public:
     }
 
     void Post() override {
-        if (!ReleaseSemaphore(m_hSemaphore, 1, nullptr))
+        if (!ReleaseSemaphore(m_hSemaphore.Get(), 1, nullptr))
             ZTSTD_FatalStopFlushTrace();
     }
 
 private:
-    HANDLE m_hSemaphore;
+    UniqueHandle m_hSemaphore;
     bool m_bCancellable = false;  // no waits of this system are cancelled
 };
 
@@ -39,10 +39,11 @@ private:
 bool ZTSTD_CreateSemaphore(ZTSTD::Semaphore** ppSem, long nInitialCount) {
     ZTDBG::CDbgTimeMeasurer3 measure(L"ZTSTD", "ZTSTD_CreateSemaphore", 5);
     if (!ppSem || *ppSem)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "ppSem");
-    HANDLE hSemaphore = CreateSemaphoreW(nullptr, nInitialCount, 0x7FFFFFFF, nullptr);
+        ZTSTD_THROW_BAD_PARAM("ppSem");
+    ZTSTD::UniqueHandle hSemaphore(CreateSemaphoreW(nullptr, nInitialCount, 0x7FFFFFFF, nullptr));
     if (!hSemaphore)
-        ZTSTD_ThrowLastError(__FILE__, __LINE__);
-    *ppSem = new ZTSTD::RcClassImpl<ZTSTD::SemaphoreImp>(hSemaphore);
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
+    *ppSem = new ZTSTD::RcClassImpl<ZTSTD::SemaphoreImp>(hSemaphore.Get());
+    hSemaphore.Release();
     return true;
 }

@@ -10,7 +10,8 @@ namespace ZTSTDTRC {
 
 namespace {
 
-#define TRACE_FAIL(text) throw TraceError("[TRACING] " text, __FILE_NAME__, __LINE__)
+#define TRACE_RAISE(text) throw TraceError(text, __FILE_NAME__, __LINE__)
+#define TRACE_FAIL(text) TRACE_RAISE("[TRACING] " text)
 
 constexpr size_t kScratchChars = 1024;
 
@@ -51,7 +52,7 @@ struct Spec {
 
 size_t TakeIndex(TraceArgs& args) {
     if (args.m_nIndex >= args.m_nSize)
-        throw TraceError("m_nIndex < m_nSize", __FILE_NAME__, __LINE__);
+        TRACE_RAISE("m_nIndex < m_nSize");
     return args.m_nIndex++;
 }
 

@@ -130,29 +130,29 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
         return;
     }
     if (m_pFile && m_nDefaultLevel >= nWriteLevel) {
-        ZTSTDTRC::AppendLock lock(m_pFile);
+        ZTSTDTRC::AppendLock lock(m_pFile.Get());
         if (!(m_nOptions & kOptNoFlush) && !wcschr(szwText, L'\n')) {
-            WriteLineThrough(m_pFile, szwText, m_strUtf8);
+            WriteLineThrough(m_pFile.Get(), szwText, m_strUtf8);
         } else {
-            fputws(szwText, m_pFile);
-            fputwc(L'\n', m_pFile);
+            fputws(szwText, m_pFile.Get());
+            fputwc(L'\n', m_pFile.Get());
             if (!(m_nOptions & kOptNoFlush))
-                fflush(m_pFile);
+                fflush(m_pFile.Get());
         }
     }
     for (ExtraFile& file : m_vecExtraFiles) {
         if (!file.pFile || file.nLevel < nWriteLevel)
             continue;
-        ZTSTDTRC::AppendLock lock(file.pFile);
-        fputws(szwText, file.pFile);
-        fputwc(L'\n', file.pFile);
+        ZTSTDTRC::AppendLock lock(file.pFile.Get());
+        fputws(szwText, file.pFile.Get());
+        fputwc(L'\n', file.pFile.Get());
         if (!(file.nOptions & kOptNoFlush))
-            fflush(file.pFile);
+            fflush(file.pFile.Get());
     }
     for (ExtraFile& file : m_vecExtraFiles)
-        if (file.pFile && file.nSizeLimit && static_cast<uint64_t>(_ftelli64(file.pFile)) > file.nSizeLimit)
+        if (file.pFile && file.nSizeLimit && static_cast<uint64_t>(_ftelli64(file.pFile.Get())) > file.nSizeLimit)
             RotateExtraFile(file);
-    if (m_bRotate && m_pFile && m_nSizeLimit && static_cast<uint64_t>(_ftelli64(m_pFile)) > m_nSizeLimit)
+    if (m_bRotate && m_pFile && m_nSizeLimit && static_cast<uint64_t>(_ftelli64(m_pFile.Get())) > m_nSizeLimit)
         RotateTraceFile();
 }
 
@@ -167,8 +167,8 @@ void TraceInfo::Flush() {
         return;
     }
     if (m_pFile) {
-        ZTSTDTRC::AppendLock lock(m_pFile);
-        fflush(m_pFile);
+        ZTSTDTRC::AppendLock lock(m_pFile.Get());
+        fflush(m_pFile.Get());
     }
 }
 
@@ -179,8 +179,7 @@ bool TraceInfo::OpenTraceFile(const wchar_t* szwMode) {
     const bool bUnitTest = ZTSTDTRC::IsUnitTestModeForTrace();
     m_vecFileBuffer.assign(bUnitTest ? kUnitTestFileBufferBytes : kFileBufferBytes, 0);
     setvbuf(pFile, m_vecFileBuffer.data(), _IOFBF, m_vecFileBuffer.size());
-    m_pFile = pFile;
-    m_bOwnFile = true;
+    m_pFile.Reset(pFile);
     return true;
 }
 
@@ -205,7 +204,7 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
                 m_nSizeLimit = 0;
                 m_bRotate = false;
                 if (!m_pQueue)
-                    WriteStartBlocks(m_pFile, !(m_nOptions & kOptNoEnvironment));
+                    WriteStartBlocks(m_pFile.Get(), !(m_nOptions & kOptNoEnvironment));
             } else {
                 m_wstrFileName.clear();
             }
@@ -240,16 +239,17 @@ void TraceInfo::WriteClosingLine(FILE* pFile) {
     fflush(pFile);
 }
 
-void TraceInfo::CloseStream(FILE*& pFile) {
-    int nResult = 0;
+void TraceInfo::CloseStream(UniqueStdio& pFile) {
+    if (!pFile)
+        return;
+    bool bClosed = false;
     {
         // A close in no-flush mode still writes what the buffer holds.
-        ZTSTDTRC::AppendLock lock(pFile);
-        nResult = fclose(pFile);
+        ZTSTDTRC::AppendLock lock(pFile.Get());
+        bClosed = pFile.Close();
         lock.Forget();
     }
-    pFile = nullptr;
-    if (nResult != 0)
+    if (!bClosed)
         ZTSTD_FatalStop();
 }
 
@@ -261,18 +261,15 @@ void TraceInfo::EndTracing(bool bDestroying) {
     {
         TraceCriticalSection::Guard guard(*m_pLock);
         if (m_bActive.load() && m_pFile && !m_pQueue)
-            WriteClosingLine(m_pFile);
+            WriteClosingLine(m_pFile.Get());
         m_nDefaultLevel = 0;
         m_wstrFileName.clear();
-        if (m_pFile && m_bOwnFile)
-            CloseStream(m_pFile);
-        m_pFile = nullptr;
-        m_bOwnFile = false;
+        CloseStream(m_pFile);
         if (bDestroying) {
             for (ExtraFile& file : m_vecExtraFiles) {
                 if (!file.pFile)
                     continue;
-                WriteClosingLine(file.pFile);
+                WriteClosingLine(file.pFile.Get());
                 CloseStream(file.pFile);
             }
             m_vecExtraFiles.clear();
@@ -287,10 +284,10 @@ void TraceInfo::RecomputeDerived() {
     for (const auto& entry : m_mapModuleLevels)
         bHasModuleLevels = bHasModuleLevels || entry.second > 0;
     int nMax = m_nDefaultLevel;
-    bool bActive = m_pFile != nullptr || m_pQueue;
+    bool bActive = static_cast<bool>(m_pFile) || m_pQueue;
     for (const ExtraFile& file : m_vecExtraFiles) {
         nMax = file.nLevel > nMax ? file.nLevel : nMax;
-        bActive = bActive || file.pFile;
+        bActive = bActive || static_cast<bool>(file.pFile);
     }
     m_nMaxLevel.store(nMax);
     m_bHasModuleLevels.store(bHasModuleLevels, std::memory_order_release);

@@ -52,26 +52,26 @@ FILE* OpenTruncated(const std::wstring& wstrName, std::vector<char>& vecBuffer) 
 
 void TraceInfo::AddExtraFile(int nLevel, uint32_t nOptions, const wchar_t* szwName, uint32_t nSizeLimit) {
     TraceCriticalSection::Guard guard(*m_pLock);
-    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, nullptr, {}, false};
-    file.pFile = _wfopen(file.wstrName.c_str(), L"aN, ccs=UTF-8");
+    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, {}, {}, false};
+    file.pFile.Reset(_wfopen(file.wstrName.c_str(), L"aN, ccs=UTF-8"));
     if (file.pFile) {
         file.vecBuffer.assign(8192, 0);
-        setvbuf(file.pFile, file.vecBuffer.data(), _IOFBF, file.vecBuffer.size());
-        WriteStartBlocks(file.pFile, false);
+        setvbuf(file.pFile.Get(), file.vecBuffer.data(), _IOFBF, file.vecBuffer.size());
+        WriteStartBlocks(file.pFile.Get(), false);
     }
     m_vecExtraFiles.push_back(std::move(file));
     RecomputeDerived();
 }
 
 void TraceInfo::RotateExtraFile(ExtraFile& file) {
-    WriteClosingLine(file.pFile);
+    WriteClosingLine(file.pFile.Get());
     CloseStream(file.pFile);
     const std::wstring wstrName =
         WindowsTempFolder() + BaseNameOf(file.wstrName) + (file.bPart ? L".part1" : L".part2");
     file.bPart = !file.bPart;
-    file.pFile = OpenTruncated(wstrName, file.vecBuffer);
+    file.pFile.Reset(OpenTruncated(wstrName, file.vecBuffer));
     if (file.pFile) {
-        WriteStartBlocks(file.pFile, false);
+        WriteStartBlocks(file.pFile.Get(), false);
     }
 }
 
@@ -88,12 +88,12 @@ void TraceInfo::RotateTraceFile() {
     const bool bPart2 = nMark != std::wstring::npos && nMark >= nStart &&
                         m_wstrFileName.compare(nMark, 6, L".part2") == 0;
     ZTSTD_ASSERT(bPart1 || bPart2);
-    WriteClosingLine(m_pFile);
+    WriteClosingLine(m_pFile.Get());
     CloseStream(m_pFile);
     m_wstrFileName[nMark + 5] = bPart1 ? L'2' : L'1';
-    m_pFile = OpenTruncated(m_wstrFileName, m_vecFileBuffer);
+    m_pFile.Reset(OpenTruncated(m_wstrFileName, m_vecFileBuffer));
     if (m_pFile) {
-        WriteStartBlocks(m_pFile, false);
+        WriteStartBlocks(m_pFile.Get(), false);
     }
     RecomputeDerived();
 }

@@ -24,13 +24,13 @@ std::wstring ZTSTD::FactSeams::FolderOf(const std::wstring& wstrPath)
 bool ZTSTD::FactSeams::IfExists3(const wchar_t* szwPath)
 {
     if (!szwPath)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwFileName");
+        ZTSTD_THROW_BAD_PARAM("szwFileName");
     if (GetFileAttributesW(szwPath) != INVALID_FILE_ATTRIBUTES)
         return true;
     const DWORD dwError = GetLastError();
     if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
         return false;
-    ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+    ZTSTD_THROW_WIN32_UNMAPPED(dwError);
 }
 
 int ZTSTD::FactSeams::ReadExternalIntFlag(bool /*bCoreFlags*/, const wchar_t* /*szwName*/, int nDefault)

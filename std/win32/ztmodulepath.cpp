@@ -10,7 +10,6 @@
 #include "std/io/ztpath.h"
 #include "std/memory/ztguardbuf.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
 #include "std/base/ztosversion.h"
 
@@ -21,7 +20,7 @@ namespace
     void AllocateOrRaise(ZTSTD::WideBuffer& buffer, size_t nCount)
     {
         if (!buffer.Allocate(nCount))
-            ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, __LINE__, nullptr);
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     }
 
     // Both folder queries return the length without the terminator on
@@ -36,7 +35,7 @@ namespace
             bufFolder.Get()[0] = L'\0';
             const UINT nResult = query(bufFolder.Get(), nSize);
             if (nResult == 0)
-                ZTSTD_ThrowLastError(__FILE__, nLine);
+                ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(__FILE__, nLine);
             if (nResult < nSize)
                 break;
             nSize = nResult;
@@ -72,7 +71,7 @@ std::wstring ZTSTD::ReadModuleFileName(ModuleNameQuery query, bool bGrow)
         }
     }
     if (nResult == 0)
-        ZTSTD_ThrowLastError(__FILE__, __LINE__);
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     ZTSTD_ASSERT(bufResult.IfZeroTerminated());
     return std::wstring(bufResult.Get());
 }

@@ -9,7 +9,9 @@
 
 #include "std/base/fatal.h"
 #include "std/base/ztinitorder.h"
+#include "std/base/ztunique.h"
 #include "std/conv/ztconv.h"
+#include "std/thr/ztcmdline.h"
 
 ZTSTD::GuardedBuffer<wchar_t*> ZTSTD::g_bufProcessArgv
     __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
@@ -28,11 +30,6 @@ namespace
 
     // Set once on the main thread during start-up, read afterwards.
     std::unique_ptr<ProcessArgs> g_pProcessArgs __attribute__((init_priority(ZTSTD_INIT_ORDER_PROCESS_ARGS)));
-
-    struct EnvBlockFree
-    {
-        void operator()(wchar_t* p) const noexcept { FreeEnvironmentStringsW(p); }
-    };
 }
 
 void ZTSTD::ParseEnvironmentBlock(const wchar_t* pBlock, std::map<std::wstring, std::wstring>& mapResult)
@@ -67,10 +64,25 @@ void ZTSTD_SetProcessArgs(int argc, wchar_t** argv)
         pArgs->vecAnsiPtrs.push_back(str.data());
     pArgs->vecAnsiPtrs.push_back(nullptr);
 
-    std::unique_ptr<wchar_t, EnvBlockFree> pEnv(GetEnvironmentStringsW());
-    ZTSTD::ParseEnvironmentBlock(pEnv.get(), pArgs->mapEnv);
+    const ZTSTD::UniqueEnvironmentBlock pEnv(GetEnvironmentStringsW());
+    ZTSTD::ParseEnvironmentBlock(pEnv.Get(), pArgs->mapEnv);
 
     g_pProcessArgs = std::move(pArgs);
+}
+
+int ZTSTD_SetProcessArgsFromCommandLine(const wchar_t* szwCmdLine)
+{
+    int nArgs = 0;
+    int nChars = 0;
+    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
+    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs)) ||
+        !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+        return -1;
+    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
+                           &nChars);
+    // The splitter counts the terminating null entry.
+    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
+    return nArgs - 1;
 }
 
 bool ZTSTD_GetProcessArgs(int& argc, wchar_t**& argvW, char**& argvA)

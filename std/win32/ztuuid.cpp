@@ -3,7 +3,6 @@
 #include <rpc.h>
 
 #include <cstring>
-#include <memory>
 
 // The random method is the one the crypto module installs, so the method
 // interface itself is wanted here, deprecated or not.
@@ -12,17 +11,17 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
+#include "std/base/ztunique.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
-#include "std/win32/ztcatchtwice.h"
 #include "std/win32/ztfactseams.h"
 
 namespace
 {
-    struct RpcTextFree
+    struct RpcTextTraits : ZTSTD::NullInvalid<RPC_CSTR>
     {
-        void operator()(RPC_CSTR p) const noexcept { RpcStringFreeA(&p); }
+        static bool Close(RPC_CSTR p) { return RpcStringFreeA(&p) == RPC_S_OK; }
     };
 
     void FillFromCryptoLibrary(GUID* pUuid)
@@ -32,7 +31,7 @@ namespace
             || pMethod->bytes(reinterpret_cast<unsigned char*>(pUuid), static_cast<int>(sizeof(GUID))) != 1)
         {
             ZTSTD::FactSeams::TraceCryptoErrors(__LINE__);
-            ZTSTD_ThrowLastErrorCode(0xE0000006, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(0xE0000006);
         }
     }
 }
@@ -66,8 +65,8 @@ std::wstring ZTSTD_UuidToString()
     RPC_CSTR pText = nullptr;
     const RPC_STATUS status = UuidToStringA(&uuid, &pText);
     if (status != RPC_S_OK)
-        ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(status), __FILE__, __LINE__, false);
-    const std::unique_ptr<unsigned char, RpcTextFree> pOwner(pText);
+        ZTSTD_THROW_WIN32_UNMAPPED(static_cast<DWORD>(status));
+    const ZTSTD::Unique<RpcTextTraits> pOwner(pText);
     const ZTSTD_WideFromAnsi wide(reinterpret_cast<const char*>(pText));
     return std::wstring(wide.Get());
 }

@@ -10,6 +10,7 @@
 
 #include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
 
@@ -56,21 +57,16 @@ protected:
         // environment calls cannot make them.
         wstrEnv.pop_back();
         wstrEnv += std::wstring(L"db_password=lower-secret-value") + L'\0' + L'\0';
-        std::wstring wstrCmd = L"\"" + agentdrv::OmbrelPath() + L"\" GUIID=" + request.Id();
-        STARTUPINFOW si{};
-        si.cb = sizeof(si);
-        PROCESS_INFORMATION pi{};
-        if (!CreateProcessW(agentdrv::OmbrelPath().c_str(), wstrCmd.data(), nullptr, nullptr, FALSE,
-                            CREATE_UNICODE_ENVIRONMENT, wstrEnv.data(), nullptr, &si, &pi))
+        agentdrv::StartOptions options;
+        options.fullCommandLine = L"\"" + agentdrv::OmbrelPath() + L"\" GUIID=" + request.Id();
+        options.environmentBlock = wstrEnv;
+        try {
+            // A child still running at the time-out is killed with the object.
+            agentdrv::ChildProcess child(agentdrv::OmbrelPath(), options);
+            return child.Wait(30000).value_or(0xFFFFFFFE);
+        } catch (const agentdrv::DriverError&) {
             return 0xFFFFFFFF;
-        DWORD dwCode = 0xFFFFFFFE;
-        if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0)
-            GetExitCodeProcess(pi.hProcess, &dwCode);
-        else
-            TerminateProcess(pi.hProcess, 0xDEAD);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-        return dwCode;
+        }
     }
 
     // "dd.mm.yyyy hh:mm:ss.mmm PPPPPPPP.TTTTTTTT L4 ombrel: "

@@ -85,14 +85,24 @@ ChildProcess::ChildProcess(const std::wstring& exePath, const StartOptions& opti
     std::vector<wchar_t> mutableLine(m_commandLine.begin(), m_commandLine.end());
     mutableLine.push_back(L'\0');
     std::wstring env;
-    if (!options.environment.empty()) env = EnvironmentBlock(options.environment);
+    if (options.environmentBlock)
+        env = *options.environmentBlock;
+    else if (!options.environment.empty())
+        env = EnvironmentBlock(options.environment);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    const BOOL inheritHandles = options.standardOutput ? TRUE : FALSE;
+    if (options.standardOutput) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = options.standardOutput;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    }
     PROCESS_INFORMATION info{};
     m_startTick = GetTickCount64();
-    if (!CreateProcessW(exePath.c_str(), mutableLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                        env.empty() ? nullptr : env.data(), nullptr, &startup, &info))
+    if (!CreateProcessW(exePath.c_str(), mutableLine.data(), nullptr, nullptr, inheritHandles,
+                        CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : env.data(), nullptr, &startup, &info))
         ThrowLastError("CreateProcessW");
     CloseHandle(info.hThread);
     m_process.Reset(info.hProcess);

@@ -29,6 +29,12 @@ struct StartOptions {
     std::optional<std::wstring> fullCommandLine;
     // Variables changed in the child's environment.
     std::map<std::wstring, std::wstring> environment;
+    // When set, the child's whole environment block exactly as given
+    // ("name=value\0" ... "\0"); environment is not used then.
+    std::optional<std::wstring> environmentBlock;
+    // When set, an inheritable handle that becomes the child's standard
+    // output; its standard input and error are this process's.
+    HANDLE standardOutput = nullptr;
 };
 
 class ChildProcess {

@@ -9,7 +9,6 @@
 #include "std/base/cpointer.h"
 #include "std/err/error.h"
 #include "std/par/ztparfactory.h"
-#include "std/thr/ztcmdline.h"
 #include "std/win32/ztprocargs.h"
 
 namespace {
@@ -29,16 +28,8 @@ int FactoryState() {
 
 // The start-up reads the process arguments, as the application hands them.
 void SetupProcessArgs() {
-    const wchar_t* szwCmdLine = GetCommandLineW();
-    int nArgs = 0;
-    int nChars = 0;
-    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
-    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs)) ||
-        !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+    if (ZTSTD_SetProcessArgsFromCommandLine(GetCommandLineW()) < 0)
         std::exit(90);
-    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
-                           &nChars);
-    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
 }
 
 }  // namespace

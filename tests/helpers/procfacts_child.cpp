@@ -12,9 +12,7 @@
 
 #include "std/conv/ztconv.h"
 #include "std/conv/zttextops.h"
-#include "std/memory/ztguardbuf.h"
 #include "std/hstd/ztinit.h"
-#include "std/thr/ztcmdline.h"
 #include "std/win32/ztrandom.h"
 #include "std/win32/ztprocargs.h"
 
@@ -33,16 +31,7 @@ void Write(const std::wstring& wstrLine) {
 }
 
 int SetArgsFromCommandLine() {
-    const wchar_t* szwCmdLine = GetCommandLineW();
-    int nArgs = 0, nChars = 0;
-    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
-    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs))
-        || !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
-        return -1;
-    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
-                           &nChars);
-    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
-    return nArgs - 1;
+    return ZTSTD_SetProcessArgsFromCommandLine(GetCommandLineW());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "std/hstd/ztcomponentkey.h"
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/win32/ztregquery.h"
 
@@ -43,27 +44,10 @@ namespace VAPM_PROCBLOCK {
 // Errors of these reads name this position, which reports have always carried.
 constexpr char kSourceFile[] = "include\\common/vapm/vapm_procblock";
 
-// Closes the request key however the read ends.
-class RequestKey {
-public:
-    RequestKey() = default;
-    RequestKey(const RequestKey&) = delete;
-    RequestKey& operator=(const RequestKey&) = delete;
-    ~RequestKey()
-    {
-        if (m_hKey) ::RegCloseKey(m_hKey);
-    }
-    HKEY* operator&() { return &m_hKey; }
-    operator HKEY() const { return m_hKey; }
-
-private:
-    HKEY m_hKey = nullptr;
-};
-
 inline void ThrowIfFailed(LONG nResult, int nLine)
 {
     if (nResult != ERROR_SUCCESS)
-        ZTSTD_ThrowLastErrorCode(static_cast<DWORD>(nResult), kSourceFile, nLine, true);
+        ZTSTD_THROW_WIN32_AT(static_cast<DWORD>(nResult), kSourceFile, nLine);
 }
 
 }  // namespace VAPM_PROCBLOCK
@@ -98,9 +82,9 @@ inline void ReadProcBlockInfo(const std::wstring& wstrRequestId, ProcBlockInfo& 
 {
     using namespace VAPM_PROCBLOCK;
     const std::wstring wstrKeyPath = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\MESSAGES\\" + wstrRequestId;
-    RequestKey key;
+    ZTSTD::UniqueKey key;
     ThrowIfFailed(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, wstrKeyPath.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                                    KEY_READ | KEY_WRITE, nullptr, &key, nullptr),
+                                    KEY_READ | KEY_WRITE, nullptr, key.Out(), nullptr),
                   133);
 
     const struct {
@@ -113,10 +97,10 @@ inline void ReadProcBlockInfo(const std::wstring& wstrRequestId, ProcBlockInfo& 
         {&info.wstrIgnoreBtn, ZTRVK_PMBP_IGNOREBTN, 245}, {&info.wstrCancelBtn, ZTRVK_PMBP_CANCELBTN, 246},
     };
     for (const auto& string : strings)
-        ThrowIfFailed(RegQueryWString(key, *string.pwstrValue, string.szwName), string.nLine);
-    ThrowIfFailed(RegQueryMultiWString(key, info.vecColumnHeaders, ZTRVK_PMBP_COLUMNHDR), 247);
+        ThrowIfFailed(RegQueryWString(key.Get(), *string.pwstrValue, string.szwName), string.nLine);
+    ThrowIfFailed(RegQueryMultiWString(key.Get(), info.vecColumnHeaders, ZTRVK_PMBP_COLUMNHDR), 247);
     std::vector<std::wstring> vecCells;
-    ThrowIfFailed(RegQueryMultiWString(key, vecCells, ZTRVK_PMBP_PROCBLOCK), 248);
+    ThrowIfFailed(RegQueryMultiWString(key.Get(), vecCells, ZTRVK_PMBP_PROCBLOCK), 248);
 
     SplitProcBlockRows(info.vecColumnHeaders, vecCells, rows);
 }

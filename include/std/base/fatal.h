@@ -30,3 +30,7 @@ void ZTSTD_FlushTraceForStop();
 void ZTSTD_Assert(bool bCondition, const char* szExpression, const char* szFile, int nLine);
 
 #define ZTSTD_ASSERT(expr) ZTSTD_Assert(static_cast<bool>(expr), #expr, __FILE__, __LINE__)
+// The same with the expression's text given by the caller.
+#define ZTSTD_ASSERT_TEXT(expr, text) ZTSTD_Assert(static_cast<bool>(expr), (text), __FILE__, __LINE__)
+#define ZTSTD_ASSERT_AT(expr, text, file, line) ZTSTD_Assert(static_cast<bool>(expr), (text), (file), (line))
+#define ZTSTD_THROW_ASSERTION(text) ZTSTD_ThrowAssertionFailed(__FILE__, __LINE__, (text))

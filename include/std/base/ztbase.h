@@ -43,6 +43,22 @@ struct InterfaceEntry {
 bool QueryInterfaceTable(const char* szInterface, void** ppObject, ZTBaseQI* pFirst,
                          std::initializer_list<InterfaceEntry> entries);
 
+// The count of every counting template: 32 bits, starting at 1 (the
+// creator's reference). A drop below zero means the object is already gone.
+class RefCount {
+public:
+    long Increment() { return InterlockedIncrement(&m_nCount); }
+    long Decrement() {
+        const long n = InterlockedDecrement(&m_nCount);
+        if (n < 0)
+            ReportBrokenRefCount();
+        return n;
+    }
+
+private:
+    volatile LONG m_nCount = 1;
+};
+
 // Gives T (an interface or a class) the count and the AddRef/Release bodies.
 // The count starts at 1: a new object carries its creator's reference.
 template <class T, int = 1>
@@ -51,14 +67,12 @@ public:
     template <class... A>
     explicit ZTBaseImpl(A&&... args) : T(std::forward<A>(args)...) {}
 
-    long AddRef() override { return InterlockedIncrement(&m_nRefCount); }
+    long AddRef() override { return m_count.Increment(); }
 
     long Release() override {
-        const long n = InterlockedDecrement(&m_nRefCount);
+        const long n = m_count.Decrement();
         if (n == 0)
             delete this;
-        else if (n < 0)
-            ReportBrokenRefCount();
         return n;
     }
 
@@ -66,31 +80,18 @@ protected:
     ~ZTBaseImpl() override = default;
 
 private:
-    volatile LONG m_nRefCount = 1;
+    RefCount m_count;
 };
 
 // The same for a concrete class with several interfaces: the one override
 // serves every interface table of T.
-template <class T, int = 1>
-class RcClassImpl final : public T {
+template <class T, int N = 1>
+class RcClassImpl final : public ZTBaseImpl<T, N> {
 public:
-    template <class... A>
-    explicit RcClassImpl(A&&... args) : T(std::forward<A>(args)...) {}
-
-    long AddRef() override { return InterlockedIncrement(&m_nRefCount); }
-
-    long Release() override {
-        const long n = InterlockedDecrement(&m_nRefCount);
-        if (n == 0)
-            delete this;
-        else if (n < 0)
-            ReportBrokenRefCount();
-        return n;
-    }
+    using ZTBaseImpl<T, N>::ZTBaseImpl;
 
 private:
     ~RcClassImpl() override = default;
-    volatile LONG m_nRefCount = 1;
 };
 
 // For objects whose life is held by their owner (stack or member):
@@ -107,25 +108,12 @@ public:
 
 // Second counting template with the behaviour of RcClassImpl.
 template <class T>
-class RC final : public T {
+class RC final : public ZTBaseImpl<T> {
 public:
-    template <class... A>
-    explicit RC(A&&... args) : T(std::forward<A>(args)...) {}
-
-    long AddRef() override { return InterlockedIncrement(&m_nRefCount); }
-
-    long Release() override {
-        const long n = InterlockedDecrement(&m_nRefCount);
-        if (n == 0)
-            delete this;
-        else if (n < 0)
-            ReportBrokenRefCount();
-        return n;
-    }
+    using ZTBaseImpl<T>::ZTBaseImpl;
 
 private:
     ~RC() override = default;
-    volatile LONG m_nRefCount = 1;
 };
 
 }  // namespace ZTSTD

@@ -13,7 +13,7 @@ namespace ZTSTD
     class ConvResult
     {
     public:
-        static constexpr size_t c_nInlineUnits = 128;
+        static constexpr size_t kInlineUnits = 128;
 
         ConvResult() noexcept = default;
         ConvResult(const ConvResult&) = delete;
@@ -34,7 +34,7 @@ namespace ZTSTD
     private:
         void FreeHeap() noexcept;
 
-        TChar m_inline[c_nInlineUnits] = {};
+        TChar m_inline[kInlineUnits] = {};
         TChar* m_pHeap = nullptr;
         TChar* m_pText = nullptr;
     };

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "std/base/ztraise.h"
 #include "std/err/error.h"
 
 // Creates, formats and raises (throws ZTERR::Error*). A null text means the
@@ -22,6 +23,8 @@ void ZTERR_RethrowError(ZTERR::Error* pError);
 // (level 1 for programming errors); module null or empty means "ZTERR".
 void ZTERR_TraceCaughtError(int nLevel, ZTERR::Error* pError, const wchar_t* szwModule, const char* szFile,
                             int nLine, const char* szFunction);
+#define ZTERR_TRACE_CAUGHT(level, error, module, function) \
+    ZTERR_TraceCaughtError((level), (error), (module), __FILE__, __LINE__, (function))
 
 void ZTERR_SetErrorLoc(ZTERR::Error* pError, int nId, const wchar_t* szwModule, const wchar_t* szwArg1 = nullptr,
                        const wchar_t* szwArg2 = nullptr, const wchar_t* szwArg3 = nullptr,
@@ -36,7 +39,6 @@ bool ZTERR_IsProgrammingError(ZTERR::Error* pError);
 ZTERR::Error* ZTERR_GetOutOfMemoryError();
 
 // Raise functions of module "ZTSTD".
-[[noreturn]] void ZTSTD_ThrowBadParameter(const char* szFile, int nLine, const char* szName);
 [[noreturn]] void ZTSTD_ThrowInitInProgress(const char* szFile, int nLine);
 [[noreturn]] void ZTSTD_ThrowAlwaysLastErrorCode(DWORD dwCode, const char* szFile, int nLine, bool bMapToStdCode);
 [[noreturn]] void ZTSTD_ThrowLastErrorCode(DWORD dwCode, const char* szFile, int nLine, bool bMapToStdCode);
@@ -44,17 +46,20 @@ ZTERR::Error* ZTERR_GetOutOfMemoryError();
 [[noreturn]] void ZTSTD_ThrowLastError(const char* szFile, int nLine);
 [[noreturn]] void ZTSTD_ThrowErrnoError(int nErrno, int nLine);
 
-// Out-parameter check of the framework: pp non-null and pointing to null.
-#define ZTSTD_CHECK_OUT_PARAM(pp)                                  \
-    do {                                                           \
-        if (!(pp) || *(pp))                                        \
-            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, #pp);      \
-    } while (0)
-#define ZTSTD_CHECK_PARAM(p)                                       \
-    do {                                                           \
-        if (!(p))                                                  \
-            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, #p);       \
-    } while (0)
+// The raising macros: every raise names its own file and line through them.
+// The _AT forms take a position given by the caller, for errors whose source
+// is part of what the traces show.
+#define ZTERR_THROW(module, code, ...) ZTERR_throwError((module), (code), __FILE__, __LINE__, __VA_ARGS__)
+#define ZTERR_THROW_AT(file, line, module, code, ...) \
+    ZTERR_throwError((module), (code), (file), (line), __VA_ARGS__)
+#define ZTSTD_THROW_INIT_IN_PROGRESS() ZTSTD_ThrowInitInProgress(__FILE__, __LINE__)
 
+// Win32 failures: the plain forms map the code to a framework code, the
+// _UNMAPPED forms raise "ZTSTD" 1181 with the system code as subcode.
 #define ZTSTD_THROW_LAST_ERROR() ZTSTD_ThrowLastErrorI(__FILE__, __LINE__, true)
+#define ZTSTD_THROW_LAST_ERROR_UNMAPPED() ZTSTD_ThrowLastError(__FILE__, __LINE__)
 #define ZTSTD_THROW_WIN32(code) ZTSTD_ThrowLastErrorCode((code), __FILE__, __LINE__, true)
+#define ZTSTD_THROW_WIN32_UNMAPPED(code) ZTSTD_ThrowLastErrorCode((code), __FILE__, __LINE__, false)
+#define ZTSTD_THROW_WIN32_AT(code, file, line) ZTSTD_ThrowLastErrorCode((code), (file), (line), true)
+#define ZTSTD_THROW_LAST_ERROR_AT(file, line) ZTSTD_ThrowLastErrorI((file), (line), true)
+#define ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(file, line) ZTSTD_ThrowLastError((file), (line))

@@ -7,7 +7,7 @@ namespace ZTSTD
 {
     // Written behind the last element; a changed word at free time means
     // someone wrote past the end, and the process cannot be trusted any more.
-    inline constexpr uint32_t c_dwBufferGuard = 0x68983221;
+    inline constexpr uint32_t kBufferGuard = 0x68983221;
 
     // Untyped halves of GuardedBuffer. The allocation raises ZTSTD 1183 when
     // count * size plus the guard does not fit in a size_t, and returns null

@@ -7,10 +7,10 @@
 
 namespace ZTSTD {
 
-inline constexpr uint32_t c_dwHeapStringMagic = 0x0F4B78C3;
+inline constexpr uint32_t kHeapStringMagic = 0x0F4B78C3;
 
 struct HeapStringHeader {
-    uint32_t dwMagic;  // c_dwHeapStringMagic while live, 0 once freed
+    uint32_t dwMagic;  // kHeapStringMagic while live, 0 once freed
     int32_t nLength;   // characters, never negative
 };
 static_assert(sizeof(HeapStringHeader) == 8);

@@ -29,8 +29,8 @@ inline const wchar_t* TextOf(const CountedString* pString) {
 
 class StringsPool : public ZTSTD::ZTBase {
 public:
-    static constexpr size_t c_nMaxSize = 0xA00000;
-    static constexpr size_t c_nInitialBuckets = 8;
+    static constexpr size_t kMaxSize = 0xA00000;
+    static constexpr size_t kInitialBuckets = 8;
 
     // New counted string with count 1 for the caller: a copy of the text, or
     // the null string (length -1) for null. No lock; "ZTSTD" 1183 when the

@@ -11,6 +11,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/ztbase.h"
+#include "std/base/ztunique.h"
 #include "std/trc/traceargs.h"
 #include "std/trc/tracefilelock.h"
 #include "std/trc/tracelock.h"
@@ -88,8 +89,8 @@ private:
         uint32_t nOptions;
         std::wstring wstrName;
         uint32_t nSizeLimit;
-        FILE* pFile;
         std::vector<char> vecBuffer;
+        UniqueStdio pFile;  // after its buffer, so it is closed first
         bool bPart;
     };
 
@@ -97,7 +98,7 @@ private:
     void RecomputeDerived();
     void WriteStartBlocks(FILE* pFile, bool bEnvironment);
     void WriteClosingLine(FILE* pFile);
-    static void CloseStream(FILE*& pFile);
+    static void CloseStream(UniqueStdio& pFile);
     void RotateExtraFile(ExtraFile& file);
     void RotateTraceFile();
     bool OpenTraceFile(const wchar_t* szwMode);
@@ -109,9 +110,8 @@ private:
     uint64_t m_nSizeLimit = 0;
     bool m_bRotate = false;
     uint32_t m_nOptions = 0;
-    FILE* m_pFile = nullptr;
     std::vector<char> m_vecFileBuffer;
-    bool m_bOwnFile = false;
+    UniqueStdio m_pFile;  // after its buffer, so it is closed first
     std::string m_strUtf8;  // scratch of the line being written, under the tracer lock
     std::wstring m_wstrFileName;
     TraceModuleLevels m_mapModuleLevels;

@@ -18,6 +18,11 @@ namespace ZTSTD
 // snapshot of the environment. A second call stops the process.
 void ZTSTD_SetProcessArgs(int argc, wchar_t** argv);
 
+// Splits the command line into the buffers above and stores the result as
+// the process arguments. Returns the argument count (the program name
+// included), or -1 when the buffers could not be had: nothing is stored then.
+int ZTSTD_SetProcessArgsFromCommandLine(const wchar_t* szwCmdLine);
+
 // The stored arguments; false (outputs untouched) before ZTSTD_SetProcessArgs.
 bool ZTSTD_GetProcessArgs(int& argc, wchar_t**& argvW, char**& argvA);
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int c_nListId = 1005;
-constexpr int c_nButtonId = 1004;
+constexpr int kListId = 1005;
+constexpr int kButtonId = 1004;
 
 // A dialog template in memory: OK and Cancel (both disabled when asked), one
 // more button and a list view.
@@ -38,8 +38,8 @@ public:
         const DWORD dwDisabled = bDisabledStandardButtons ? WS_DISABLED : 0;
         Button(IDOK, L"OK", WS_VISIBLE | dwDisabled);
         Button(IDCANCEL, L"Cancel", WS_VISIBLE | dwDisabled);
-        Button(c_nButtonId, L"Go", WS_VISIBLE | WS_TABSTOP);
-        Item(c_nListId, WS_VISIBLE | WS_BORDER | LVS_REPORT, L"SysListView32", L"");
+        Button(kButtonId, L"Go", WS_VISIBLE | WS_TABSTOP);
+        Item(kListId, WS_VISIBLE | WS_BORDER | LVS_REPORT, L"SysListView32", L"");
     }
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(m_words.data()); }
 
@@ -88,7 +88,7 @@ public:
         if (m_onInit) m_onInit(*this);
         return TRUE;
     }
-    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, c_nListId, m_list); }
+    void DoDataExchange(CDataExchange* pDX) override { DDX_Control(pDX, kListId, m_list); }
     void OnGo() { EndDialog(42); }
     void OnTimer(UINT_PTR nId)
     {
@@ -113,7 +113,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(TestDialog, CDialog)
-    ON_BN_CLICKED(c_nButtonId, &TestDialog::OnGo)
+    ON_BN_CLICKED(kButtonId, &TestDialog::OnGo)
     ON_MESSAGE_TIMER(&TestDialog::OnTimer)
     ON_MESSAGE_VOID(WM_DESTROY, &TestDialog::OnDestroy)
 END_MESSAGE_MAP()
@@ -146,9 +146,9 @@ TEST_F(CDialogTest, ResultOfEachEnding)
     const Case cases[] = {
         { "OK", false, { IDOK }, IDOK },
         { "Cancel", false, { IDCANCEL }, IDCANCEL },
-        { "mapped button", false, { c_nButtonId }, 42 },
+        { "mapped button", false, { kButtonId }, 42 },
         // Disabled standard buttons: their commands (Enter, Esc, close box) do nothing.
-        { "disabled OK and Cancel", true, { IDOK, IDCANCEL, c_nButtonId }, 42 },
+        { "disabled OK and Cancel", true, { IDOK, IDCANCEL, kButtonId }, 42 },
     };
     for (const Case& c : cases) {
         DialogTemplate dlgTemplate(c.bDisabledStandard);
@@ -190,7 +190,7 @@ TEST_F(CDialogTest, TimerReachesTheMap)
 DWORD WINAPI SendGoLater(void* pWnd)
 {
     ::Sleep(50);
-    ::SendMessageW(static_cast<HWND>(pWnd), WM_COMMAND, MAKEWPARAM(c_nButtonId, BN_CLICKED), 0);
+    ::SendMessageW(static_cast<HWND>(pWnd), WM_COMMAND, MAKEWPARAM(kButtonId, BN_CLICKED), 0);
     return 0;
 }
 
@@ -242,7 +242,7 @@ TEST_F(CDialogTest, ListControlBoundByDataExchange)
     std::vector<std::wstring> vecItems;
     dlg.m_onInit = [&](TestDialog& self) {
         CListCtrl& list = self.m_list;
-        ASSERT_EQ(self.GetDlgItem(c_nListId), list.GetSafeHwnd());
+        ASSERT_EQ(self.GetDlgItem(kListId), list.GetSafeHwnd());
         list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP, LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
         dwExStyle = list.GetExtendedStyle();
         nColumns += list.InsertColumn(0, L"Name", LVCFMT_LEFT, 136) == 0;

@@ -51,14 +51,14 @@ TEST(CRichEditCtrlTest, TextRangeIsCutAtTheBuffer)
         { 8, 8, 0, 0 },
         { 9, 8, 0, 0 },
     };
-    constexpr size_t c_nBuffer = 1024;
+    constexpr size_t kBufferChars = 1024;
     for (const Case& c : cases) {
         // The guard after the buffer shows any overrun.
-        std::vector<wchar_t> vecBuffer(c_nBuffer + 16, L'#');
-        window.m_ctrl.GetTextRange(c.nFirst, c.nLast, vecBuffer.data(), static_cast<long>(c_nBuffer));
+        std::vector<wchar_t> vecBuffer(kBufferChars + 16, L'#');
+        window.m_ctrl.GetTextRange(c.nFirst, c.nLast, vecBuffer.data(), static_cast<long>(kBufferChars));
         const std::wstring wstrGot(vecBuffer.data());
         EXPECT_EQ(wstrText.substr(c.nOffset, c.nExpected), wstrGot) << c.nFirst << ".." << c.nLast;
-        EXPECT_EQ(std::wstring(16, L'#'), std::wstring(vecBuffer.data() + c_nBuffer, 16)) << c.nFirst;
+        EXPECT_EQ(std::wstring(16, L'#'), std::wstring(vecBuffer.data() + kBufferChars, 16)) << c.nFirst;
     }
 }
 

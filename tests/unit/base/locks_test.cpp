@@ -8,18 +8,13 @@
 #include "std/base/globallocks.h"
 #include "std/base/objectlock.h"
 #include "std/err/error.h"
+#include "support/error_check.h"
 
 namespace {
 
-int ErrorCodeOf(void (*fn)()) {
-    try {
-        fn();
-    } catch (ZTERR::Error* pError) {
-        const int n = pError->GetId();
-        pError->Release();
-        return n;
-    }
-    return 0;
+// The code of the framework error the call raises, 0 when it raises none.
+int ErrorCodeOf(void (*pCall)()) {
+    return testsupport::CatchError(pCall).nCode;
 }
 
 TEST(CriticalSection, NestsOnOneThreadAndExcludesOthers) {

@@ -5,7 +5,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/err/errcatch.h"
-#include "trace_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 

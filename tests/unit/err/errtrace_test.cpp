@@ -2,7 +2,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
-#include "trace_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -63,20 +63,20 @@ TEST(CaughtTrace, LevelModuleAndUnknownError) {
     {
         TraceCapture capture(3);
         ZTERR_TraceCaughtError(4, p, L"CATCH", "f.cpp", 1, "F");  // above the level in force
-        EXPECT_TRUE(capture.m_vecLines.empty());
+        EXPECT_TRUE(capture.m_vecCalls.empty());
         ZTERR_TraceCaughtError(3, p, nullptr, "f.cpp", 1, "F");
         ZTERR_TraceCaughtError(3, p, L"", "f.cpp", 1, "F");
-        ASSERT_EQ(2u, capture.m_vecLines.size());
-        EXPECT_EQ(L"ZTERR", capture.m_vecLines[0].wstrModule);
-        EXPECT_EQ(L"ZTERR", capture.m_vecLines[1].wstrModule);
+        ASSERT_EQ(2u, capture.m_vecCalls.size());
+        EXPECT_EQ(L"ZTERR", capture.m_vecCalls[0].wstrModule);
+        EXPECT_EQ(L"ZTERR", capture.m_vecCalls[1].wstrModule);
         ZTERR_TraceCaughtError(2, nullptr, L"CATCH", "u.cpp", 5, "G");
-        ASSERT_EQ(3u, capture.m_vecLines.size());
-        EXPECT_EQ(L"Unknown error was caught in %hs, %hs@%d\n", capture.m_vecLines[2].wstrFormat);
-        EXPECT_EQ(L"G", capture.m_vecLines[2].vecTexts[0]);
+        ASSERT_EQ(3u, capture.m_vecCalls.size());
+        EXPECT_EQ(L"Unknown error was caught in %hs, %hs@%d\n", capture.m_vecCalls[2].wstrFormat);
+        EXPECT_EQ(L"G", capture.m_vecCalls[2].vecTexts[0]);
     }
     TraceCapture off(0);
     ZTERR_TraceCaughtError(1, p, L"CATCH", "f.cpp", 1, "F");
-    EXPECT_TRUE(off.m_vecLines.empty());
+    EXPECT_TRUE(off.m_vecCalls.empty());
 }
 
 TEST(CaughtTrace, ProgrammingErrorsAreTracedAtLevelOne) {
@@ -105,7 +105,7 @@ TEST(CaughtTrace, ProgrammingErrorsAreTracedAtLevelOne) {
             EXPECT_EQ(7u, raised[0].vecNumbers[3]);
         }
         // When caught at level 5 with level 1 in force.
-        capture.m_vecLines.clear();
+        capture.m_vecCalls.clear();
         ZTERR_TraceCaughtError(5, caught, L"CATCH", "c.cpp", 1, "C");
         const auto lines = capture.StartingWith(kCaughtFormat);
         ASSERT_EQ(row.bProgramming ? 1u : 0u, lines.size()) << row.nCode;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "std/trc/trace.h"
-#include "trace_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ TEST(TraceSeam, KindCodesOfArgumentTypes) {
     ZTSTDTRC::Trace(4, L"SEAM", L"f", -1, 2u, 3L, 4UL, int64_t(5), uint64_t(6), static_cast<unsigned char>(7), 8.5,
                     'c', L'w', szNarrow, "lit", L"wide", static_cast<const void*>(&nLocal), &nLocal, nullptr, Small::A,
                     P, true, short(9), size_t(10));
-    ASSERT_EQ(1u, capture.m_vecLines.size());
-    const CapturedTrace& t = capture.m_vecLines[0];
+    ASSERT_EQ(1u, capture.m_vecCalls.size());
+    const CapturedTrace& t = capture.m_vecCalls[0];
     const std::vector<int> kinds = {1, 2, 1, 2, 4, 4, 5, 6, 7, 8, 9, 9, 10, 11, 11, 11, 5, 1, 1, 1, 2};
     EXPECT_EQ(kinds, t.vecKinds);
     EXPECT_EQ(static_cast<unsigned long long>(-1), t.vecNumbers[0]);
@@ -35,16 +35,16 @@ TEST(TraceSeam, LevelDecidesAndNoArgumentsWork) {
     ZTSTDTRC::Trace(4, L"SEAM", L"too detailed");
     ZTSTDTRC::Trace(3, L"SEAM", L"just right");
     ZTSTDTRC::Trace_hs_ls(1, L"SEAM", L"%hs %ls", "a", L"b");
-    ASSERT_EQ(2u, capture.m_vecLines.size());
-    EXPECT_EQ(L"just right", capture.m_vecLines[0].wstrFormat);
-    EXPECT_TRUE(capture.m_vecLines[0].vecKinds.empty());
-    EXPECT_EQ(L"b", capture.m_vecLines[1].vecTexts[1]);
+    ASSERT_EQ(2u, capture.m_vecCalls.size());
+    EXPECT_EQ(L"just right", capture.m_vecCalls[0].wstrFormat);
+    EXPECT_TRUE(capture.m_vecCalls[0].vecKinds.empty());
+    EXPECT_EQ(L"b", capture.m_vecCalls[1].vecTexts[1]);
     EXPECT_TRUE(ZTSTDTRC::IsTraceOn(3, L"SEAM"));
     EXPECT_FALSE(ZTSTDTRC::IsTraceOn(4, L"SEAM"));
 
     ZTSTD_GetProcessTracer()->SetLevelInForce(0);  // level 0: no trace
     ZTSTDTRC::Trace(1, L"SEAM", L"off");
-    EXPECT_EQ(2u, capture.m_vecLines.size());
+    EXPECT_EQ(2u, capture.m_vecCalls.size());
 }
 
 }  // namespace

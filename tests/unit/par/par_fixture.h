@@ -10,6 +10,7 @@
 #include "std/err/error.h"
 #include "std/par/ztparams.h"
 #include "std/par/ztparfactory.h"
+#include "support/error_check.h"
 
 // Has the parameter module (and with it the framework) up for each test.
 class ParUp : public ::testing::Test {
@@ -19,24 +20,11 @@ protected:
 };
 
 // What a framework error carried; code 0 when nothing was raised.
-struct Raised {
-    std::wstring wstrModule;
-    int nCode = 0;
-    std::wstring wstrMessage;
-};
+using Raised = testsupport::RaisedError;
 
 template <class F>
 Raised RaisedBy(F&& f) {
-    Raised r;
-    try {
-        std::forward<F>(f)();
-    } catch (ZTERR::Error* pError) {
-        ZTSTD::CPointer<ZTERR::Error> pHeld(pError);
-        r.wstrModule = pError->GetModule();
-        r.nCode = pError->GetId();
-        r.wstrMessage = pError->GetMsg();
-    }
-    return r;
+    return testsupport::CatchError(std::forward<F>(f));
 }
 
 inline ZTSTD::CPointer<ZTPAR::Params> NewParams() {

@@ -9,7 +9,7 @@
 #include "std/err/errapi.h"
 #include "std/err/error.h"
 #include "std/time/ztdbgtime.h"
-#include "unit/trace/line_capture.h"
+#include "support/trace_capture.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void Spin(DWORD dwMs) {
 bool StartsWith(const std::wstring& s, const wchar_t* szw) { return s.rfind(szw, 0) == 0; }
 
 TEST(TimeMeasurer, WritesStartingAndTookLines) {
-    LineCapture capture(4);
+    TraceCapture capture(4);
     {
         ZTDBG::CDbgTimeMeasurer3 measure(L"MEAS", "Measured::Function", 4);
         Spin(30);
@@ -46,7 +46,7 @@ TEST(TimeMeasurer, WritesStartingAndTookLines) {
 }
 
 TEST(TimeMeasurer, ErrorFormEndsTheMeasure) {
-    LineCapture capture(1);
+    TraceCapture capture(1);
     ZTSTD::CPointer<ZTERR::Error> pError;
     ZTERR_CreateError(&pError, L"ZTSTD", 1197, "src/thing.cpp", 77, L"timed out");
     pError->SetErrorSubcode(0x2A);
@@ -64,7 +64,7 @@ TEST(TimeMeasurer, ErrorFormEndsTheMeasure) {
 }
 
 TEST(TimeMeasurer, DisabledLevelWritesNothingEvenIfEnabledMeanwhile) {
-    LineCapture capture(3);
+    TraceCapture capture(3);
     {
         ZTDBG::CDbgTimeMeasurer3 measure(L"MEAS", "Quiet", 4);
         ZTSTD_GetProcessTracer()->SetLevelInForce(5);
@@ -73,7 +73,7 @@ TEST(TimeMeasurer, DisabledLevelWritesNothingEvenIfEnabledMeanwhile) {
 }
 
 TEST(TimeMeasurer, LongNamesAreLimited) {
-    LineCapture capture(2);
+    TraceCapture capture(2);
     const std::string strName(5000, 'n');
     {
         ZTDBG::CDbgTimeMeasurer3 measure(L"MEAS", strName.c_str(), 2);
