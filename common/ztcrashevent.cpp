@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "common/ztcrashstate.h"
+#include "std/base/ztunique.h"
 
 namespace ZTDUMPER {
 namespace {
@@ -40,12 +41,12 @@ constexpr CodeName c_codeNames[] = {
 
 void __cdecl EventLogSink(const wchar_t* szwSource, WORD wType, WORD wCategory, DWORD dwEventId,
                           const wchar_t* szwText) {
-    HANDLE hLog = OpenEventLogW(nullptr, szwSource);
-    if (!hLog)
+    ZTSTD::UniqueEventLog log(OpenEventLogW(nullptr, szwSource));
+    if (!log)
         return;  // no log: only this part of the handling is dropped
     const wchar_t* aszwStrings[1] = {szwText};
-    ReportEventW(hLog, wType, wCategory, dwEventId, nullptr, 1, 0, aszwStrings, nullptr);
-    CloseEventLog(hLog);
+    // A failed write drops the entry only; the crash handling goes on.
+    ReportEventW(log.Get(), wType, wCategory, dwEventId, nullptr, 1, 0, aszwStrings, nullptr);
 }
 
 std::atomic<CrashEventSink> g_pSink{EventLogSink};

@@ -17,17 +17,14 @@ void CUserDumpCS::Enter() { EnterCriticalSection(&m_cs); }
 void CUserDumpCS::Leave() { LeaveCriticalSection(&m_cs); }
 
 ProcessIdentity::ProcessIdentity() {
-    if (OpenThreadToken(GetCurrentThread(), TOKEN_ALL_ACCESS, TRUE, &m_hToken))
+    // No impersonation token: the thread already runs as the process.
+    if (OpenThreadToken(GetCurrentThread(), TOKEN_ALL_ACCESS, TRUE, m_token.Out()))
         RevertToSelf();
-    else
-        m_hToken = nullptr;
 }
 
 ProcessIdentity::~ProcessIdentity() {
-    if (m_hToken) {
-        SetThreadToken(nullptr, m_hToken);
-        CloseHandle(m_hToken);
-    }
+    if (m_token)
+        SetThreadToken(nullptr, m_token.Get());
 }
 
 CUserDumpCS& GetUserDumpCS() {
@@ -69,10 +66,11 @@ void StartTool(CrashContext& context) {
         context.processInfo = PROCESS_INFORMATION();
         return;
     }
-    WaitForSingleObject(context.processInfo.hProcess, g_dwToolWaitLimit.load());
-    CloseHandle(context.processInfo.hThread);
-    CloseHandle(context.processInfo.hProcess);
+    ZTSTD::UniqueHandle process(context.processInfo.hProcess);
+    ZTSTD::UniqueHandle thread(context.processInfo.hThread);
     context.processInfo = PROCESS_INFORMATION();
+    // A tool that does not end in time is left running; the handling goes on.
+    WaitForSingleObject(process.Get(), g_dwToolWaitLimit.load());
 }
 
 void DumpWorker(CrashContext& context) {
@@ -191,19 +189,16 @@ LONG DumpRoutine(EXCEPTION_POINTERS* pInfo) {
             pInfo && pInfo->ExceptionRecord && pInfo->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW;
         if (bStackOverflow) {
             // The faulting thread has no stack left for the worker.
-            HANDLE hThread = CreateThread(nullptr, 0, StackOverflowWorker, pContext, 0, nullptr);
-            if (hThread) {
-                WaitForSingleObject(hThread, INFINITE);
-                CloseHandle(hThread);
-            }
+            ZTSTD::UniqueHandle thread(CreateThread(nullptr, 0, StackOverflowWorker, pContext, 0, nullptr));
+            if (thread)
+                WaitForSingleObject(thread.Get(), INFINITE);
         } else {
             RunWorkerGuarded(*pContext);
         }
     }
-    if (pContext->processInfo.hThread)
-        CloseHandle(pContext->processInfo.hThread);
-    if (pContext->processInfo.hProcess)
-        CloseHandle(pContext->processInfo.hProcess);
+    // Left open only when the worker was cut short between start and wait.
+    ZTSTD::UniqueHandle(pContext->processInfo.hThread).Reset();
+    ZTSTD::UniqueHandle(pContext->processInfo.hProcess).Reset();
     const LONG nResult = pContext->nResult;
     VirtualFree(pContext, 0, MEM_RELEASE);
     return nResult;

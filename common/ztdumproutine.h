@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "std/base/ztunique.h"
+
 namespace ZTDUMPER {
 
 // Serialises the dump preparation and each start of the dump tool; never
@@ -45,7 +47,7 @@ public:
     ProcessIdentity& operator=(const ProcessIdentity&) = delete;
 
 private:
-    HANDLE m_hToken = nullptr;
+    ZTSTD::UniqueHandle m_token;
 };
 
 constexpr DWORD c_dwFatalErrorCode = 0xEBADC0DE;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "std/base/ztunique.h"
+
 namespace {
 
 void WriteUtf8(HANDLE hFile, const std::wstring& wstrText) {
@@ -39,14 +41,15 @@ int wmain() {
     const std::wstring wstrDump = argv[2];
     CreateParentFolder(wstrDump);
 
-    HANDLE hArgs = CreateFileW((wstrDump + L".args").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hArgs != INVALID_HANDLE_VALUE) {
-        WriteUtf8(hArgs, L"pid=" + std::to_wstring(GetCurrentProcessId()) + L"\n");
-        WriteUtf8(hArgs, L"cmdline=" + std::wstring(GetCommandLineW()) + L"\n");
-        for (int i = 1; i < argc; ++i)
-            WriteUtf8(hArgs, std::wstring(argv[i]) + L"\n");
-        CloseHandle(hArgs);
+    {
+        ZTSTD::UniqueFileHandle args(CreateFileW((wstrDump + L".args").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (args) {
+            WriteUtf8(args.Get(), L"pid=" + std::to_wstring(GetCurrentProcessId()) + L"\n");
+            WriteUtf8(args.Get(), L"cmdline=" + std::wstring(GetCommandLineW()) + L"\n");
+            for (int i = 1; i < argc; ++i)
+                WriteUtf8(args.Get(), std::wstring(argv[i]) + L"\n");
+        }
     }
     wchar_t szwHang[4] = {};
     if (GetEnvironmentVariableW(L"ZTDUMPER_TEST_HANG", szwHang, 4) == 1 && szwHang[0] == L'1') {
@@ -60,27 +63,22 @@ int wmain() {
     const DWORD dwThreadId = static_cast<DWORD>(std::wcstoul(wstrIds.c_str(), nullptr, 10));
     const auto nInfoAddress = static_cast<uintptr_t>(std::wcstoul(wstrIds.c_str() + nStar + 1, nullptr, 10));
 
-    HANDLE hThread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, dwThreadId);
-    if (!hThread)
+    const ZTSTD::UniqueHandle thread(OpenThread(THREAD_QUERY_INFORMATION, FALSE, dwThreadId));
+    if (!thread)
         return 13;
-    const DWORD dwProcessId = GetProcessIdOfThread(hThread);
-    CloseHandle(hThread);
-    HANDLE hProcess = OpenProcess(PROCESS_ALL_ACCESS, FALSE, dwProcessId);
-    if (!hProcess)
+    const DWORD dwProcessId = GetProcessIdOfThread(thread.Get());
+    const ZTSTD::UniqueHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, dwProcessId));
+    if (!process)
         return 14;
-    HANDLE hDump = CreateFileW(wstrDump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                               nullptr);
-    if (hDump == INVALID_HANDLE_VALUE) {
-        CloseHandle(hProcess);
+    const ZTSTD::UniqueFileHandle dump(CreateFileW(wstrDump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!dump)
         return 15;
-    }
     MINIDUMP_EXCEPTION_INFORMATION exception = {};
     exception.ThreadId = dwThreadId;
     exception.ExceptionPointers = reinterpret_cast<EXCEPTION_POINTERS*>(nInfoAddress);
     exception.ClientPointers = TRUE;
-    const BOOL bWritten = MiniDumpWriteDump(hProcess, dwProcessId, hDump, MiniDumpNormal,
+    const BOOL bWritten = MiniDumpWriteDump(process.Get(), dwProcessId, dump.Get(), MiniDumpNormal,
                                             nInfoAddress ? &exception : nullptr, nullptr, nullptr);
-    CloseHandle(hDump);
-    CloseHandle(hProcess);
     return bWritten ? 0 : 16;
 }

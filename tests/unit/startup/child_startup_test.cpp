@@ -71,7 +71,7 @@ TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
 
 TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
     const ChildResult installed = RunStartupChild(L"purecall");
-    EXPECT_EQ(1u, installed.dwExitCode);
+    EXPECT_EQ(3u, installed.dwExitCode);
     EXPECT_EQ(1u, LinesStartingWith(installed, L"trace L1 STDRPTHOOK purecall_hook\\n\\n").size());
 
     // Before the start-up the compiler's default ends the process (abort).
@@ -81,15 +81,16 @@ TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
     EXPECT_TRUE(LinesStartingWith(before, L"trace L1 STDRPTHOOK").empty());
 }
 
-TEST(StartupChild, AbortAndTerminateEndInTheFatalStop) {
-    // Until the crash handling makes dumps, the fatal stop's exit code 1.
+TEST(StartupChild, AbortAndTerminateEndInTheCrashHandling) {
     const struct {
         const wchar_t* szwMode;
         DWORD dwExpected;
     } rows[] = {
-        {L"abort", 1},        // SIGABRT handler
-        {L"terminate", 1},    // terminate handler
-        {L"abort-after", 1},  // the signal handler stays after the shut-down
+        {L"abort", 3},        // SIGABRT handler, then the fatal-error stop
+        {L"terminate", 3},    // terminate handler
+        // The signal handler stays after the shut-down, but the fatal hook is
+        // gone and nobody takes the breakpoint: the plain fatal stop.
+        {L"abort-after", 1},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.dwExpected, RunStartupChild(row.szwMode).dwExitCode) << row.szwMode;

@@ -7,7 +7,8 @@
 #include <map>
 #include <string>
 
-#include "unit/crash/crash_run.h"
+#include "std/base/ztunique.h"
+#include "unit/startup/crash_run.h"
 
 namespace {
 
@@ -193,10 +194,9 @@ TEST(CrashChildren, AHungToolDelaysTheEndOnlyByTheWaitLimit) {
     ASSERT_FALSE(vecArgs.empty());
     // The tool still hangs: end it.
     const DWORD dwToolPid = static_cast<DWORD>(std::stoul(vecArgs[0].substr(4)));
-    if (HANDLE hTool = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwToolPid)) {
-        TerminateProcess(hTool, 0);
-        WaitForSingleObject(hTool, 5000);
-        CloseHandle(hTool);
+    if (ZTSTD::UniqueHandle tool{OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, dwToolPid)}) {
+        TerminateProcess(tool.Get(), 0);
+        WaitForSingleObject(tool.Get(), 5000);
     }
 }
 

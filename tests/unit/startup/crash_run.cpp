@@ -1,9 +1,12 @@
-#include "unit/crash/crash_run.h"
+#include "unit/startup/crash_run.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <exception>
+#include <optional>
 
+#include "std/base/ztunique.h"
 #include "tests/driver/child_process.h"
 
 namespace crash_test {
@@ -27,8 +30,8 @@ std::wstring NewTempFolder(const wchar_t* szwPrefix) {
 
 void RemoveTree(const std::wstring& wstrFolder) {
     WIN32_FIND_DATAW data;
-    HANDLE hFind = FindFirstFileW((wstrFolder + L"*").c_str(), &data);
-    if (hFind != INVALID_HANDLE_VALUE) {
+    ZTSTD::UniqueFind find(FindFirstFileW((wstrFolder + L"*").c_str(), &data));
+    if (find) {
         do {
             const std::wstring wstrName = data.cFileName;
             if (wstrName == L"." || wstrName == L"..")
@@ -37,24 +40,22 @@ void RemoveTree(const std::wstring& wstrFolder) {
                 RemoveTree(wstrFolder + wstrName + L"\\");
             else
                 DeleteFileW((wstrFolder + wstrName).c_str());
-        } while (FindNextFileW(hFind, &data));
-        FindClose(hFind);
+        } while (FindNextFileW(find.Get(), &data));
     }
     RemoveDirectoryW(wstrFolder.c_str());
 }
 
 std::vector<std::wstring> ReadLines(const std::wstring& wstrFile) {
     std::vector<std::wstring> vecLines;
-    HANDLE hFile = CreateFileW(wstrFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    ZTSTD::UniqueFileHandle file(CreateFileW(wstrFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file)
         return vecLines;
     std::string strText;
     char buf[4096];
     DWORD dwRead = 0;
-    while (ReadFile(hFile, buf, sizeof(buf), &dwRead, nullptr) && dwRead)
+    while (ReadFile(file.Get(), buf, sizeof(buf), &dwRead, nullptr) && dwRead)
         strText.append(buf, dwRead);
-    CloseHandle(hFile);
     const int n = MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0);
     std::wstring wstrText(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), wstrText.data(), n);
@@ -79,83 +80,71 @@ CrashRun::~CrashRun() { RemoveTree(m_wstrFolder); }
 DWORD CrashRun::Run(const std::wstring& wstrMode, const std::wstring& wstrExtra,
                     const std::map<std::wstring, std::wstring>& environment, const std::wstring& wstrCurrentDir,
                     DWORD dwTimeoutMs) {
-    std::wstring wstrCmd = L"\"" + m_wstrExe + L"\" " + wstrMode + L" \"" + m_wstrFolder + L"events.txt\"";
+    agentdrv::StartOptions options;
+    options.arguments = wstrMode + L" " + agentdrv::QuoteArgument(m_wstrFolder + L"events.txt");
     if (!wstrExtra.empty())
-        wstrCmd += L" " + wstrExtra;
-    std::wstring wstrEnv = agentdrv::EnvironmentBlock(environment);
-
+        options.arguments += L" " + wstrExtra;
+    options.environment = environment;
+    options.currentDirectory = wstrCurrentDir;
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE hRead = nullptr, hWrite = nullptr;
-    CreatePipe(&hRead, &hWrite, &sa, 0);
-    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = hWrite;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    const ULONGLONG nStart = GetTickCount64();
-    const BOOL bStarted = CreateProcessW(m_wstrExe.c_str(), wstrCmd.data(), nullptr, nullptr, TRUE,
-                                         CREATE_UNICODE_ENVIRONMENT, wstrEnv.data(),
-                                         wstrCurrentDir.empty() ? nullptr : wstrCurrentDir.c_str(), &si, &pi);
-    CloseHandle(hWrite);
-    if (!bStarted) {
-        ADD_FAILURE() << "CreateProcessW failed: " << GetLastError();
-        CloseHandle(hRead);
+    ZTSTD::UniqueHandle read, write;
+    if (!CreatePipe(read.Out(), write.Out(), &sa, 0)) {
+        ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
         return 0xFFFFFFFF;
     }
-    CloseHandle(pi.hThread);
-    DWORD dwCode = 0xFFFFFFFE;
-    if (WaitForSingleObject(pi.hProcess, dwTimeoutMs) == WAIT_OBJECT_0)
-        GetExitCodeProcess(pi.hProcess, &dwCode);
-    else
-        TerminateProcess(pi.hProcess, 0xDEAD);
-    m_dwElapsedMs = static_cast<DWORD>(GetTickCount64() - nStart);
-    CloseHandle(pi.hProcess);
-
+    SetHandleInformation(read.Get(), HANDLE_FLAG_INHERIT, 0);
+    options.standardOutput = write.Get();
+    std::optional<agentdrv::ChildProcess> child;
+    try {
+        child.emplace(m_wstrExe, options);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    // Only the child keeps the writing end: the reads end when it does.
+    write.Reset();
     std::string strOut;
     char buf[4096];
     DWORD dwRead = 0;
-    while (ReadFile(hRead, buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
+    while (child && ReadFile(read.Get(), buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
         strOut.append(buf, dwRead);
-    CloseHandle(hRead);
+    if (!child)
+        return 0xFFFFFFFF;
+    const std::optional<DWORD> exitCode = child->Wait(dwTimeoutMs);
+    m_dwElapsedMs = child->ElapsedMs();
     m_vecOutput.clear();
     size_t nPos = 0;
     for (size_t nEnd; (nEnd = strOut.find('\n', nPos)) != std::string::npos; nPos = nEnd + 1)
         m_vecOutput.emplace_back(strOut.begin() + static_cast<std::ptrdiff_t>(nPos),
                                  strOut.begin() + static_cast<std::ptrdiff_t>(nEnd));
-    return dwCode;
+    // A child still running is killed when its holder goes.
+    return exitCode.value_or(0xFFFFFFFE);
 }
 
 std::vector<Dump> CrashRun::Dumps() const {
     std::vector<Dump> vecDumps;
     WIN32_FIND_DATAW folder;
-    HANDLE hFolders = FindFirstFileW((m_wstrFolder + L"~dumps*").c_str(), &folder);
-    if (hFolders == INVALID_HANDLE_VALUE)
+    ZTSTD::UniqueFind folders(FindFirstFileW((m_wstrFolder + L"~dumps*").c_str(), &folder));
+    if (!folders)
         return vecDumps;
     do {
         const std::wstring wstrSub = m_wstrFolder + folder.cFileName + L"\\";
         WIN32_FIND_DATAW file;
-        HANDLE hFiles = FindFirstFileW((wstrSub + L"*.dmp").c_str(), &file);
-        if (hFiles == INVALID_HANDLE_VALUE)
+        ZTSTD::UniqueFind files(FindFirstFileW((wstrSub + L"*.dmp").c_str(), &file));
+        if (!files)
             continue;
         do {
             Dump dump{folder.cFileName, file.cFileName, {}, ReadLines(wstrSub + file.cFileName + L".args")};
-            HANDLE hDump = CreateFileW((wstrSub + file.cFileName).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                       OPEN_EXISTING, 0, nullptr);
-            if (hDump != INVALID_HANDLE_VALUE) {
+            ZTSTD::UniqueFileHandle dumpFile(CreateFileW((wstrSub + file.cFileName).c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            if (dumpFile) {
                 char szHead[4] = {};
                 DWORD dwRead = 0;
-                ReadFile(hDump, szHead, 4, &dwRead, nullptr);
+                ReadFile(dumpFile.Get(), szHead, 4, &dwRead, nullptr);
                 dump.strHead.assign(szHead, dwRead);
-                CloseHandle(hDump);
             }
             vecDumps.push_back(dump);
-        } while (FindNextFileW(hFiles, &file));
-        FindClose(hFiles);
-    } while (FindNextFileW(hFolders, &folder));
-    FindClose(hFolders);
+        } while (FindNextFileW(files.Get(), &file));
+    } while (FindNextFileW(folders.Get(), &folder));
     return vecDumps;
 }
 
