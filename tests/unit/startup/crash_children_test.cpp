@@ -8,6 +8,7 @@
 #include <string>
 
 #include "std/base/ztunique.h"
+#include "tests/driver/temp_folder.h"
 #include "unit/startup/crash_run.h"
 
 namespace {
@@ -171,7 +172,7 @@ TEST(CrashChildren, ExceptionFlagsBitOneAsksTheToolForAMessageBox) {
 }
 
 TEST(CrashChildren, AToolOnlyInTheCurrentFolderIsNotRun) {
-    const std::wstring wstrCurrent = crash_test::NewTempFolder(L"ombrel-crash-cwd-");
+    const std::wstring wstrCurrent = agentdrv::NewTempFolder(L"ombrel-crash-cwd-");
     ASSERT_TRUE(CopyFileW((crash_test::BinFolder() + L"ztdumper.exe").c_str(),
                           (wstrCurrent + L"ztdumper.exe").c_str(), FALSE));
     CrashRun run(L"crash_child.exe", false);
@@ -182,7 +183,7 @@ TEST(CrashChildren, AToolOnlyInTheCurrentFolderIsNotRun) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((wstrCurrent + L"\\~dumps").c_str()));
     // Without a tool the rest of the handling still runs.
     EXPECT_EQ(1u, run.Events().size());
-    crash_test::RemoveTree(wstrCurrent);
+    agentdrv::RemoveTree(wstrCurrent);
 }
 
 TEST(CrashChildren, AHungToolDelaysTheEndOnlyByTheWaitLimit) {
@@ -190,7 +191,7 @@ TEST(CrashChildren, AHungToolDelaysTheEndOnlyByTheWaitLimit) {
     EXPECT_EQ(3u, run.Run(L"av", L"", {{L"ZTDUMPER_TEST_HANG", L"1"}, {L"CRASH_TOOL_WAIT_MS", L"2000"}}));
     EXPECT_LT(run.ElapsedMs(), 20000u);
     EXPECT_EQ(1u, run.Events().size());
-    const auto vecArgs = crash_test::ReadLines(run.Folder() + L"~dumps\\0xC0000005crashchild.dmp.args");
+    const auto vecArgs = agentdrv::ReadLfLines(run.Folder() + L"~dumps\\0xC0000005crashchild.dmp.args");
     ASSERT_FALSE(vecArgs.empty());
     // The tool still hangs: end it.
     const DWORD dwToolPid = static_cast<DWORD>(std::stoul(vecArgs[0].substr(4)));

@@ -8,6 +8,7 @@
 
 #include "std/base/ztunique.h"
 #include "tests/driver/child_process.h"
+#include "tests/driver/temp_folder.h"
 
 namespace crash_test {
 
@@ -18,55 +19,8 @@ std::wstring BinFolder() {
     return wstrPath.substr(0, wstrPath.find_last_of(L"\\/") + 1);
 }
 
-std::wstring NewTempFolder(const wchar_t* szwPrefix) {
-    static std::atomic<int> s_nCount{0};
-    wchar_t szwTemp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, szwTemp);
-    const std::wstring wstrFolder = std::wstring(szwTemp) + szwPrefix + std::to_wstring(GetCurrentProcessId()) +
-                                    L"-" + std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(++s_nCount);
-    EXPECT_TRUE(CreateDirectoryW(wstrFolder.c_str(), nullptr)) << GetLastError();
-    return wstrFolder + L"\\";
-}
-
-void RemoveTree(const std::wstring& wstrFolder) {
-    WIN32_FIND_DATAW data;
-    ZTSTD::UniqueFind find(FindFirstFileW((wstrFolder + L"*").c_str(), &data));
-    if (find) {
-        do {
-            const std::wstring wstrName = data.cFileName;
-            if (wstrName == L"." || wstrName == L"..")
-                continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(wstrFolder + wstrName + L"\\");
-            else
-                DeleteFileW((wstrFolder + wstrName).c_str());
-        } while (FindNextFileW(find.Get(), &data));
-    }
-    RemoveDirectoryW(wstrFolder.c_str());
-}
-
-std::vector<std::wstring> ReadLines(const std::wstring& wstrFile) {
-    std::vector<std::wstring> vecLines;
-    ZTSTD::UniqueFileHandle file(CreateFileW(wstrFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file)
-        return vecLines;
-    std::string strText;
-    char buf[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(file.Get(), buf, sizeof(buf), &dwRead, nullptr) && dwRead)
-        strText.append(buf, dwRead);
-    const int n = MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), nullptr, 0);
-    std::wstring wstrText(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, strText.data(), static_cast<int>(strText.size()), wstrText.data(), n);
-    size_t nStart = 0;
-    for (size_t nEnd; (nEnd = wstrText.find(L'\n', nStart)) != std::wstring::npos; nStart = nEnd + 1)
-        vecLines.push_back(wstrText.substr(nStart, nEnd - nStart));
-    return vecLines;
-}
-
 CrashRun::CrashRun(const std::wstring& wstrExeName, bool bWithTool) {
-    m_wstrFolder = NewTempFolder(L"ombrel-crash-");
+    m_wstrFolder = agentdrv::NewTempFolder(L"ombrel-crash-");
     m_wstrExe = m_wstrFolder + wstrExeName;
     EXPECT_TRUE(CopyFileW((BinFolder() + L"crash_child.exe").c_str(), m_wstrExe.c_str(), FALSE)) << GetLastError();
     if (bWithTool)
@@ -75,7 +29,7 @@ CrashRun::CrashRun(const std::wstring& wstrExeName, bool bWithTool) {
             << GetLastError();
 }
 
-CrashRun::~CrashRun() { RemoveTree(m_wstrFolder); }
+CrashRun::~CrashRun() { agentdrv::RemoveTree(m_wstrFolder); }
 
 DWORD CrashRun::Run(const std::wstring& wstrMode, const std::wstring& wstrExtra,
                     const std::map<std::wstring, std::wstring>& environment, const std::wstring& wstrCurrentDir,
@@ -133,7 +87,7 @@ std::vector<Dump> CrashRun::Dumps() const {
         if (!files)
             continue;
         do {
-            Dump dump{folder.cFileName, file.cFileName, {}, ReadLines(wstrSub + file.cFileName + L".args")};
+            Dump dump{folder.cFileName, file.cFileName, {}, agentdrv::ReadLfLines(wstrSub + file.cFileName + L".args")};
             ZTSTD::UniqueFileHandle dumpFile(CreateFileW((wstrSub + file.cFileName).c_str(), GENERIC_READ,
                                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
             if (dumpFile) {
@@ -148,6 +102,6 @@ std::vector<Dump> CrashRun::Dumps() const {
     return vecDumps;
 }
 
-std::vector<std::wstring> CrashRun::Events() const { return ReadLines(m_wstrFolder + L"events.txt"); }
+std::vector<std::wstring> CrashRun::Events() const { return agentdrv::ReadLfLines(m_wstrFolder + L"events.txt"); }
 
 }  // namespace crash_test

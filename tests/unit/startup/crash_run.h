@@ -47,9 +47,5 @@ private:
 
 // The folder of the test program (build/bin), with a trailing backslash.
 std::wstring BinFolder();
-// A new empty folder below the temporary folder; removed by RemoveTree.
-std::wstring NewTempFolder(const wchar_t* szwPrefix);
-void RemoveTree(const std::wstring& wstrFolder);
-std::vector<std::wstring> ReadLines(const std::wstring& wstrFile);
 
 }  // namespace crash_test
