@@ -33,17 +33,6 @@ bool ZTSTD::FactSeams::IfExists3(const wchar_t* szwPath)
     ZTSTD_THROW_WIN32_UNMAPPED(dwError);
 }
 
-int ZTSTD::FactSeams::ReadExternalIntFlag(bool /*bCoreFlags*/, const wchar_t* /*szwName*/, int nDefault)
-{
-    return nDefault;
-}
-
-bool ZTSTD::FactSeams::ReadFocString(const wchar_t* /*szwName*/, const wchar_t* /*szwDefault*/,
-                                     std::wstring& /*wstrValue*/)
-{
-    return false;
-}
-
 void ZTSTD::FactSeams::TraceCryptoErrors(int nLine)
 {
     for (unsigned long nCode = ERR_get_error(); nCode != 0; nCode = ERR_get_error())

@@ -1,5 +1,5 @@
 // Stand-ins for modules that the process facts and platform wrappers call but
-// that are not part of the tree yet: the configuration flags, the path helpers
+// that are not part of the tree yet: the path helpers
 // and the crypto module's error trace. Each body is replaced by a call of the
 // real module when it arrives; callers stay as they are.
 #pragma once
@@ -15,14 +15,6 @@ namespace ZTSTD::FactSeams
     // True when the path exists, false when it or its folder is missing;
     // other failures raise the Win32 error unmapped.
     bool IfExists3(const wchar_t* szwPath);
-
-    // The integer flag of section "external" (through the core flags when
-    // bCoreFlags, else the registry ones). No flags stored yet: the default.
-    int ReadExternalIntFlag(bool bCoreFlags, const wchar_t* szwName, int nDefault);
-
-    // The string flag of section "ztfoc"; false when those flags cannot be
-    // opened.
-    bool ReadFocString(const wchar_t* szwName, const wchar_t* szwDefault, std::wstring& wstrValue);
 
     // Empties the crypto library's error queue into the trace.
     void TraceCryptoErrors(int nLine);
