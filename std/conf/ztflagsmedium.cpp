@@ -1,24 +1,10 @@
-#include <cstdlib>
-
 #include "std/conf/ztconfigflags.h"
 #include "std/hstd/ztcomponentkey.h"
 #include "std/hstd/ztenvmodes.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/zttqpmode.h"
 #include "std/base/ztmodes.h"
-
-namespace {
-
-// The cloud-storage test switch: on for any non-empty value, read once.
-bool IsCloudStorageTest() {
-    static const bool s_bOn = [] {
-        const char* szValue = std::getenv("ZTSTD_CLOUD_STORAGE_TEST");
-        return szValue && *szValue;
-    }();
-    return s_bOn;
-}
-
-}  // namespace
+#include "std/io/ztcloudpath.h"
 
 bool ZTSTD::UseFileConfigFlags(const ConfigFlagsMediumFacts& facts) {
     // The test installation keeps its flags in the registry whatever else holds.
@@ -33,7 +19,7 @@ bool ZTSTD::UseFileConfigFlags() {
     facts.wstrSuffix = ZTSTD_GetLlSuffix();
     facts.nTqpMode = ZTSTD_GetTqpMode();
     facts.nClusterMode = ZTSTD_GetClusterMode();
-    facts.bCloudStorageTest = IsCloudStorageTest();
+    facts.bCloudStorageTest = ZTSTD_IO::IsCloudStorageTest();
     facts.bAaCluster = ZTSTD_IsAaCluster();
     return UseFileConfigFlags(facts);
 }

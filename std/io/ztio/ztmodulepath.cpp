@@ -1,4 +1,4 @@
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 
 #include <windows.h>
 
@@ -7,10 +7,11 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
+#include "std/io/ztfsops.h"
 #include "std/io/ztpath.h"
 #include "std/memory/ztguardbuf.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztfactseams.h"
+#include "std/err/errcatch.h"
 #include "std/base/ztosversion.h"
 
 namespace
@@ -78,7 +79,9 @@ std::wstring ZTSTD::ReadModuleFileName(ModuleNameQuery query, bool bGrow)
 
 std::wstring ZTSTD_GetModuleFolder()
 {
-    return ZTSTD::FactSeams::FolderOf(ZTSTD_GetModuleFileName());
+    std::wstring wstrFolder, wstrName, wstrExtension;
+    ZTSTD_SplitPath(ZTSTD_GetModuleFileName(), wstrFolder, wstrName, wstrExtension);
+    return wstrFolder;
 }
 
 std::wstring ZTSTD::GetSystemFolder()
@@ -100,7 +103,7 @@ std::wstring ZTSTD::GetSysModulePath(const std::wstring& wstrModuleFileName)
         try
         {
             const std::wstring wstrCandidate = ZTSTD_PathJoin(folder(), wstrModuleFileName);
-            if (ZTSTD::FactSeams::IfExists3(wstrCandidate.c_str()))
+            if (ZTSTD_IfExists3(wstrCandidate.c_str(), true))
             {
                 wstrResult = wstrCandidate;
                 break;
