@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "std/base/ztunique.h"
+#include "std/conf/ztconfigflags.h"
 #include "support/child_run.h"
 
 namespace {
@@ -128,6 +130,50 @@ TEST(StartupChild, EventSourceCarriesTheInstanceSuffixForNames) {
         EXPECT_EQ(0u, result.dwExitCode) << row.szwMode;
         ASSERT_EQ(1u, LinesStartingWith(result, L"source=").size()) << row.szwMode;
         EXPECT_EQ(row.szwExpected, LinesStartingWith(result, L"source=")[0]) << row.szwMode;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The product mode's flag lives in the machine's "external" section: alone.
+class ProductModeFlag_Serial : public ::testing::Test {
+protected:
+    void TearDown() override { RegDeleteValueW(Key().Get(), kFlag); }
+
+    static ZTSTD::UniqueKey Key() {
+        ZTSTD::UniqueKey key;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, ZTSTD::ConfigFlagsRegistryKey(L".core", L".independent", L"external").c_str(),
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
+        return key;
+    }
+    static constexpr const wchar_t* kFlag = L"696BFB77-0255-4569-803B-700A30575297";
+};
+
+TEST_F(ProductModeFlag_Serial, TheStartUpTakesTheModeFromTheRegistryFlag) {
+    const struct {
+        DWORD dwFlag;  // 0xFFFFFFFF: no flag
+        const wchar_t* szwMode;
+        bool bRefused;
+    } rows[] = {{0xFFFFFFFF, L"mode=4", false}, {2, L"mode=2", false}, {1, L"mode=1", false},
+                {0, L"mode=4", false},          {3, L"mode=4", true}};
+    for (const auto& row : rows) {
+        if (row.dwFlag == 0xFFFFFFFF)
+            RegDeleteValueW(Key().Get(), kFlag);
+        else
+            RegSetValueExW(Key().Get(), kFlag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&row.dwFlag),
+                           sizeof(row.dwFlag));
+        const ChildResult result = RunStartupChild(L"tqpmode");
+        EXPECT_EQ(0u, result.dwExitCode) << row.dwFlag;
+        EXPECT_EQ(1u, LinesStartingWith(result, row.szwMode).size()) << row.dwFlag;
+        bool bRefusalTraced = false;
+        for (const std::wstring& wstrLine : CaughtErrorTraces(result))
+            bRefusalTraced = bRefusalTraced || wstrLine.find(L"ZTSTD_LoadTqpMode") != std::wstring::npos;
+        EXPECT_EQ(row.bRefused, bRefusalTraced) << row.dwFlag;
+        // The flag was read through the configuration flags.
+        EXPECT_FALSE(LinesStartingWith(result, L"trace L4 ZTFLAGS %ls(%ls) -- 0x%X|LoadFlag|" + std::wstring(kFlag)).empty())
+            << row.dwFlag;
     }
 }
 
