@@ -27,29 +27,47 @@ public:
     using ConfigFlagsBase::SaveFlag;
 
     bool RemoveStorage() override { return Refused(false, ZTFILEFLAGS_NAME("RemoveStorage")); }
-    bool RemoveFlag(const wchar_t*) override { return Refused(false, ZTFILEFLAGS_NAME("RemoveFlag")); }
-    bool IsExistFlag(const wchar_t*) override { return Refused(false, ZTFILEFLAGS_NAME("IsExistFlag")); }
-    ZTSTD::CPointer<ZTSTD::MemoryChunk> LoadFlag(const wchar_t*, ZTSTD::MemoryChunk* pDefault) override {
-        Refused(0, ZTFILEFLAGS_NAME("LoadFlag"));
+    bool RemoveFlag(const wchar_t* szwName) override {
+        return Refused(false, szwName, ZTFILEFLAGS_NAME("RemoveFlag"));
+    }
+    bool IsExistFlag(const wchar_t* szwName) override {
+        return Refused(false, szwName, ZTFILEFLAGS_NAME("IsExistFlag"));
+    }
+    ZTSTD::CPointer<ZTSTD::MemoryChunk> LoadFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pDefault) override {
+        Refused(0, szwName, ZTFILEFLAGS_NAME("LoadFlag"));
         return pDefault && pDefault->GetDataSize()
                    ? ZTSTD_MemoryChunkFromData(pDefault->GetDataPtr(), pDefault->GetDataSize())
                    : ZTSTD::CPointer<ZTSTD::MemoryChunk>();
     }
-    std::wstring LoadFlag(const wchar_t*, const wchar_t* szwDefault) override {
-        Refused(0, ZTFILEFLAGS_NAME("LoadFlag"));
+    std::wstring LoadFlag(const wchar_t* szwName, const wchar_t* szwDefault) override {
+        Refused(0, szwName, ZTFILEFLAGS_NAME("LoadFlag"));
         return szwDefault ? szwDefault : L"";
     }
-    __int64 LoadFlag(const wchar_t*, __int64 nDefault) override { return Refused(nDefault, ZTFILEFLAGS_NAME("LoadFlag")); }
-    long LoadFlag(const wchar_t*, long nDefault) override { return Refused(nDefault, ZTFILEFLAGS_NAME("LoadFlag")); }
-    void SaveFlag(const wchar_t*, ZTSTD::MemoryChunk*) override { Refused(0, ZTFILEFLAGS_NAME("SaveFlag")); }
-    void SaveFlag(const wchar_t*, const wchar_t*) override { Refused(0, ZTFILEFLAGS_NAME("SaveFlag")); }
-    void SaveFlag(const wchar_t*, __int64) override { Refused(0, ZTFILEFLAGS_NAME("SaveFlag")); }
-    void SaveFlag(const wchar_t*, long) override { Refused(0, ZTFILEFLAGS_NAME("SaveFlag")); }
+    __int64 LoadFlag(const wchar_t* szwName, __int64 nDefault) override {
+        return Refused(nDefault, szwName, ZTFILEFLAGS_NAME("LoadFlag"));
+    }
+    long LoadFlag(const wchar_t* szwName, long nDefault) override {
+        return Refused(nDefault, szwName, ZTFILEFLAGS_NAME("LoadFlag"));
+    }
+    void SaveFlag(const wchar_t* szwName, ZTSTD::MemoryChunk*) override {
+        Refused(0, szwName, ZTFILEFLAGS_NAME("SaveFlag"));
+    }
+    void SaveFlag(const wchar_t* szwName, const wchar_t*) override {
+        Refused(0, szwName, ZTFILEFLAGS_NAME("SaveFlag"));
+    }
+    void SaveFlag(const wchar_t* szwName, __int64) override { Refused(0, szwName, ZTFILEFLAGS_NAME("SaveFlag")); }
+    void SaveFlag(const wchar_t* szwName, long) override { Refused(0, szwName, ZTFILEFLAGS_NAME("SaveFlag")); }
 
 private:
     template <class T>
     static T Refused(T answer, const char* szOperation) {
+        return Refused(answer, L"x", szOperation);
+    }
+    // A bad name is refused as such, every other call as not built.
+    template <class T>
+    static T Refused(T answer, const wchar_t* szwName, const char* szOperation) {
         try {
+            ZTSTD::ConfFlags::CheckFileFlagName(szwName);
             NotBuilt();
         }
         ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", szOperation)

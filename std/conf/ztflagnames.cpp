@@ -26,6 +26,15 @@ void ZTSTD::ConfFlags::CheckFlagName(const wchar_t* szwName) {
         ZTSTD_THROW_BAD_PARAM("szwName");
 }
 
+void ZTSTD::ConfFlags::CheckFileFlagName(const wchar_t* szwName) {
+    CheckFlagName(szwName);
+    const size_t nLength = std::wcslen(szwName);
+    const bool bTemporary = nLength >= 3 && szwName[0] == L'~' && szwName[nLength - 1] == L'~';
+    // File names compare without case: ".LOCK" is the lock file too.
+    if (bTemporary || _wcsicmp(szwName, L".lock") == 0)
+        ZTSTD_THROW_BAD_PARAM("szwName");
+}
+
 std::wstring ZTSTD::ConfFlags::HexText(const void* pData, size_t nSize) {
     static const wchar_t s_szwDigits[] = L"0123456789ABCDEF";
     std::wstring wstrText;

@@ -14,6 +14,10 @@ ConfigFlags* NewFileStorage(const wchar_t* szwProduct, const wchar_t* szwVersion
 
 // "ZTSTD" 1187 "szwName" unless IsValidConfigFlagName.
 void CheckFlagName(const wchar_t* szwName);
+// The same, and in the file storage also not ".lock" (the folder's lock
+// file) nor "~X~" (the temporary file of flag X, which a save of X would
+// truncate and rename away).
+void CheckFileFlagName(const wchar_t* szwName);
 // The bytes as upper-case hexadecimal digits, two per byte.
 std::wstring HexText(const void* pData, size_t nSize);
 std::wstring HexText(MemoryChunk* pChunk);

@@ -17,6 +17,7 @@
 #include "common/ztcrashevent.h"
 #include "common/ztdumproutine.h"
 #include "std/base/fatal.h"
+#include "std/base/ztunique.h"
 #include "std/thr/ztcmdline.h"
 #include "std/win32/ztprocargs.h"
 
@@ -45,7 +46,8 @@ __attribute__((noinline)) int Recurse(volatile int* p) {
 
 namespace {
 
-HANDLE g_hEventFile = INVALID_HANDLE_VALUE;
+// Opened before the crash, so the sink only writes.
+ZTSTD::UniqueFileHandle g_eventFile;
 
 void FileSink(const wchar_t* szwSource, WORD wType, WORD wCategory, DWORD dwEventId, const wchar_t* szwText) {
     wchar_t szwLine[1200];
@@ -57,7 +59,7 @@ void FileSink(const wchar_t* szwSource, WORD wType, WORD wCategory, DWORD dwEven
     const int nBytes = WideCharToMultiByte(CP_UTF8, 0, szwLine, -1, szLine, sizeof(szLine), nullptr, nullptr);
     DWORD dwWritten = 0;
     if (nBytes > 1)
-        WriteFile(g_hEventFile, szLine, static_cast<DWORD>(nBytes - 1), &dwWritten, nullptr);
+        WriteFile(g_eventFile.Get(), szLine, static_cast<DWORD>(nBytes - 1), &dwWritten, nullptr);
 }
 
 void SetupProcessArgs() {
@@ -86,8 +88,8 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return 91;
     const std::string strMode = argv[1];
-    g_hEventFile = CreateFileA(argv[2], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    g_eventFile.Reset(CreateFileA(argv[2], GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     SetupProcessArgs();
     if (const char* szWait = std::getenv("CRASH_TOOL_WAIT_MS"))
         ZTDUMPER::SetToolWaitLimit(static_cast<DWORD>(std::strtoul(szWait, nullptr, 10)));
@@ -119,6 +121,18 @@ int main(int argc, char** argv) {
         g_pSink = ::operator new(static_cast<size_t>(0x7FFDF000));
     } else if (strMode == "alloc-largest") {
         g_pSink = std::malloc(static_cast<size_t>(0x7FFDEFFF));
+    } else if (strMode == "alloc-fragmented") {
+        // Free address space in 64 MiB holes only: a larger request fits
+        // the free total but can never be placed, however long one waits.
+        static void* s_apBlocks[64];
+        size_t n = 0;
+        while (n < 64)
+            if (!(s_apBlocks[n++] = VirtualAlloc(nullptr, 64u << 20, MEM_RESERVE, PAGE_NOACCESS)))
+                break;
+        for (size_t i = 0; i < n; i += 2)
+            if (s_apBlocks[i])
+                VirtualFree(s_apBlocks[i], 0, MEM_RELEASE);
+        g_pSink = std::malloc(static_cast<size_t>(160u << 20));
     } else if (strMode == "diag") {
         RaiseException(ZTDUMPER::c_dwDiagnosticCode, 0, 0, nullptr);
         Say("continued\n");

@@ -64,6 +64,16 @@ TEST(CrashChildren, EachFailureEndsWithExitCode3ANamedDumpAndOneErrorEvent) {
     }
 }
 
+TEST(CrashChildren, AnAllocationThatKeepsFailingAfterMemoryCameBackStops) {
+    CrashRun run;
+    EXPECT_EQ(3u, run.Run(L"alloc-fragmented"));
+    // A few one-second waits, not retries for ever.
+    EXPECT_LT(run.ElapsedMs(), 30000u);
+    const auto vecDumps = run.Dumps();
+    ASSERT_EQ(1u, vecDumps.size());
+    EXPECT_EQ(L"nomemorycrashchild.dmp", vecDumps[0].wstrName);
+}
+
 TEST(CrashChildren, AccessViolationEventNamesTheAddressAndTheKindOfAccess) {
     CrashRun run;
     EXPECT_EQ(3u, run.Run(L"av-read"));
