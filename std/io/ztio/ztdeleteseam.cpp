@@ -7,6 +7,6 @@
 
 bool ZTSTD::DeletePathGuarded(const wchar_t* szPath) {
     if (!szPath || !*szPath)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szPath");
-    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::NotImplemented, __FILE__, __LINE__, nullptr);
+        ZTSTD_THROW_BAD_PARAM("szPath");
+    ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
 }

@@ -49,8 +49,8 @@ void ZTSTD_IO::RenameByCopy(const wchar_t* szwOld, const wchar_t* szwNew) {
             ZTSTD_Unlink3(szwOld, true, true);
         }
     } catch (...) {
-        ZTERR::Error* pError = ZTERR_ConvertCaughtException(__FILE__, __LINE__);
-        ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_RenamePath2");
+        ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
+        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", "ZTSTD_RenamePath2");
         ZTSTDTRC::Trace(4, L"ZTSTD", L"ZTSTD_RenamePath('%ls', '%ls') copy/delete method failed bCopied - %d\n",
                         szwOld, szwNew, static_cast<int>(bCopied));
         if (!bCopied && !bTargetExisted)
@@ -72,9 +72,9 @@ void ZTSTD_Rename2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileName)
         CRenameFileOrDirBase rename(szwOldFileName, szwNewFileName, true, false);
         const DWORD dwError = ZTSTD_IO::Win32_MoveFile(false, rename, szwOldFileName, szwNewFileName);
         if (dwError != ERROR_SUCCESS)
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(dwError);
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_Rename2", 4, szwOldFileName, szwNewFileName, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_Rename2", 4, szwOldFileName, szwNewFileName);
     }
 }
 
@@ -90,10 +90,10 @@ void ZTSTD_RenamePath2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileN
                 return;
             const DWORD dwError = GetLastError();
             if (dwError != ERROR_ACCESS_DENIED)
-                ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
+                ZTSTD_THROW_WIN32(dwError);
         }
         ZTSTD_IO::RenameByCopy(szwOldFileName, szwNewFileName);
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_RenamePath2", 4, szwOldFileName, szwNewFileName, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_RenamePath2", 4, szwOldFileName, szwNewFileName);
     }
 }
