@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
         *static_cast<volatile int*>(nullptr) = 1;
     else if (strMode == "av-read")
         g_pSink = *static_cast<void* volatile*>(reinterpret_cast<void*>(0x10));
+    else if (strMode == "heap")
+        RaiseException(ZTDUMPER::c_dwHeapCorruptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     else if (strMode == "fatalstop")
         ZTSTD_FatalStop();
     else if (strMode == "fatalstop-flush")

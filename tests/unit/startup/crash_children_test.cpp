@@ -37,6 +37,8 @@ TEST(CrashChildren, EachFailureEndsWithExitCode3ANamedDumpAndOneErrorEvent) {
         const wchar_t* szwEventPart;
     } rows[] = {
         {L"av", L"0xC0000005crashchild.dmp", L"Exception access violation occurred at address 0x"},
+        // Heap corruption is taken by the vectored handler, before any frame.
+        {L"heap", L"0xC0000374crashchild.dmp", L"Unhandled exception 0xC0000374 (?)"},
         {L"fatalstop", L"0x80000003crashchild.dmp", L"Unhandled exception 0x80000003 (EXCEPTION_BREAKPOINT)"},
         {L"fatalstop-flush", L"abnormalcrashchild.dmp", L"Unhandled exception 0xEBADC0DE (?)"},
         {L"abort", L"abnormalcrashchild.dmp", L"Unhandled exception 0xEBADC0DE (?)"},
