@@ -12,6 +12,7 @@ DWORD RunChild(const wchar_t* szwMode) {
     return agentdrv::RunToExit(L"fatalstop_child.exe", szwMode).value_or(0xFFFFFFFF);
 }
 
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(FatalStop, ExitCodeOneUnlessCrashHandlingTakesTheBreakpoint) {
     struct Row {
         const wchar_t* szwMode;

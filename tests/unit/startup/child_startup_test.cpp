@@ -33,6 +33,7 @@ std::vector<std::wstring> CaughtErrorTraces(const ChildResult& result) {
     return vecFound;
 }
 
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(StartupChild, FrameworkErrorInAModuleStartIsTracedOnceAndStopsTheProcess) {
     const ChildResult result = RunStartupChild(L"raise-error");
     EXPECT_EQ(1u, result.dwExitCode);
@@ -64,6 +65,7 @@ TEST(StartupChild, HostFactsAreTracedBeforeTheDefaultDataRootIsSet) {
     EXPECT_LT(nCodepage, nRoot);
 }
 
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
     const ChildResult result = RunStartupChild(L"raise-std");
     EXPECT_EQ(1u, result.dwExitCode);
