@@ -18,6 +18,7 @@
 #include "std/hstd/ztusageguards.h"
 #include "std/par/ztloadstrings.h"
 #include "std/rpt/ztreporter.h"
+#include "std/rpt/ztsocketreporter.h"
 #include "std/time/ztdbgtime.h"
 #include "std/base/ztosversion.h"
 #include "std/win32/ztprocargs.h"
@@ -39,9 +40,7 @@ namespace
     void LoadStringsHook() { ZTSTD::LoadStrings(); }
     ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
     ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
-    void InstallSocketReporterHook(const wchar_t* /*szwEventSource*/) {}  // socket reporter over the global one
     void EmptyLocalisedStringsHook() { ZTSTD_EmptyLocalizedStrings(); }  // a missing lock stops the process
-    void RemoveSocketReporterHook() {}        // the wrapped reporter becomes the global one again
 
     void SetLocale()
     {
@@ -82,7 +81,17 @@ namespace
     {
         ZTSTD_ASSERT_AT(szwEventSource && *szwEventSource, "szwEventSource && *szwEventSource",
                         "std/rpt/globalsocketreporter", 273);
-        InstallSocketReporterHook(szwEventSource);
+        ZTSTD::CAutoPtr<ZTGSR::SocketReporter> pReporter(new ZTGSR::SocketReporter(szwEventSource));
+        ZTSTD_SetGlobalReporter(pReporter.Get());
+        // The global place owns it from now on; the shut-down destroys it.
+        if (ZTSTD_GetGlobalReporter() == pReporter.Get())
+            pReporter.Detach();
+    }
+
+    // Its destructor hands the place back to the reporter it wraps.
+    void RemoveSocketReporter()
+    {
+        delete dynamic_cast<ZTGSR::SocketReporter*>(ZTSTD_GetGlobalReporter());
     }
 }
 
@@ -115,7 +124,7 @@ void ZTINITMAIN::InitMain_Deinit()
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Deinit", 1);
     EmptyLocalisedStringsHook();
     UnregisterBusyHandler();
-    RemoveSocketReporterHook();
+    RemoveSocketReporter();
     ZTSTD_OTRC_Deinitialize();
     ZTSTD_DestroyGlobalReporter();
 }
