@@ -17,6 +17,7 @@
 #include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/par/ztloadstrings.h"
+#include "std/rpt/ztbusyhandler.h"
 #include "std/rpt/ztreporter.h"
 #include "std/rpt/ztsocketreporter.h"
 #include "std/time/ztdbgtime.h"
@@ -31,15 +32,7 @@ namespace
     // Set by InitMain_Init, read by the reporters' set-up; main thread only.
     std::wstring g_wstrEventSource;
 
-    // The default busy handler, one reference; created before the entry is
-    // set and released only after the entry is cleared.
-    ZTSTD::CPointer<ZTSTD::ZTBase> g_pBusyHandler;
-
-    // Steps of modules that are not part of the tree yet. Each does nothing
-    // until its module arrives and fills it in.
     void LoadStringsHook() { ZTSTD::LoadStrings(); }
-    ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
-    ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
     void EmptyLocalisedStringsHook() { ZTSTD_EmptyLocalizedStrings(); }  // a missing lock stops the process
 
     void SetLocale()
@@ -48,20 +41,6 @@ namespace
         SetFileApisToANSI();
         ZTCRT::ConfigThreadLocale(_ENABLE_PER_THREAD_LOCALE);
         setlocale(LC_ALL, "");
-    }
-
-    void RegisterBusyHandler()
-    {
-        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSVC_DSBH", "ZTSTD::DefServerBusyHandlerImpl::Register", 3);
-        g_pBusyHandler = CreateDefaultBusyHandlerHook();
-        ZTSTD_SetServerBusyHandlerEntry(DefaultBusyHandlerEntryHook());
-    }
-
-    void UnregisterBusyHandler()
-    {
-        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSVC_DSBH", "ZTSTD::DefServerBusyHandlerImpl::Unregister", 3);
-        ZTSTD_SetServerBusyHandlerEntry(nullptr);
-        g_pBusyHandler.Release();
     }
 
     void SetExceptionFlags()
@@ -112,7 +91,7 @@ void ZTINITMAIN::InitMain_Init()
     LoadStringsHook();
     g_wstrEventSource = kProductName + ZTSTD_GetLlSuffixForNames();
     ZTSTD::SetupGlobalReporter(g_wstrEventSource.c_str());
-    RegisterBusyHandler();
+    ZTSTD::DefServerBusyHandlerImpl::Register();
     SetExceptionFlags();
     ZTSTD_LoadTqpMode();
     InstallSocketReporter(g_wstrEventSource.c_str());
@@ -123,7 +102,7 @@ void ZTINITMAIN::InitMain_Deinit()
 {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Deinit", 1);
     EmptyLocalisedStringsHook();
-    UnregisterBusyHandler();
+    ZTSTD::DefServerBusyHandlerImpl::Unregister();
     RemoveSocketReporter();
     ZTSTD_OTRC_Deinitialize();
     ZTSTD_DestroyGlobalReporter();
