@@ -14,7 +14,9 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
+#include "std/hstd/ztfilesemsetup.h"
 #include "std/hstd/ztusageguards.h"
+#include "std/io/ztcloudpath.h"
 #include "std/io/ztioretry.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
@@ -40,7 +42,7 @@ namespace
 
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
-    void ZTIO_InitializeHook() {}             // file access
+    void ZTIO_InitializeHook() { ZTIO_Initialize(); }
     void ZTCSPWD_InitializeHook() {}          // crypto module
     void ZTTHR_InitializeModuleHook() {}      // threads module
     void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
@@ -49,7 +51,7 @@ namespace
     void CreateThreadStoreHook() {}           // thread store
     void ZTSTD_InitializeThreadsHook() {}     // threads module
     void ClearGlobalReporterHook() {}         // global reporter
-    void SetupFileSemMirroringDirHook() {}    // lock-file mirror folder
+    void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
@@ -68,7 +70,7 @@ namespace
     void DestroyLocalisationHook() {}         // its lock, and the string table emptied
     void ZTTHR_DeinitializeModuleHook() {}
     void ZTCSPWD_DeinitializeHook() {}
-    void ZTIO_DeinitializeHook() {}
+    void ZTIO_DeinitializeHook() { ZTIO_Deinitialize(); }
 
     void InstallRuntimeHooks()
     {

@@ -30,7 +30,7 @@ bool Exists(const std::wstring& wstrPath) {
 
 TEST(ModuleFileName, NameAndFolderOfThisProgram) {
     const std::wstring wstrName = ZTSTD_GetModuleFileName();
-    const std::wstring wstrSuffix = L"unit_win32.exe";
+    const std::wstring wstrSuffix = L"unit_io.exe";
     ASSERT_GT(wstrName.size(), wstrSuffix.size());
     EXPECT_EQ(wstrSuffix, wstrName.substr(wstrName.size() - wstrSuffix.size()));
     EXPECT_EQ(testsupport::OwnFolder(), ZTSTD_GetModuleFolder());
