@@ -2,6 +2,7 @@
 
 #include "std/base/fatal.h"
 #include "std/base/ztinitorder.h"
+#include "std/base/ztunique.h"
 
 namespace {
 
@@ -13,18 +14,11 @@ public:
         if (!m_hEvent)
             ZTSTD_FatalStopFlushTrace();
     }
-    WaitEvent(const WaitEvent&) = delete;
-    WaitEvent& operator=(const WaitEvent&) = delete;
-    ~WaitEvent() {
-        const DWORD dwLastError = GetLastError();
-        CloseHandle(m_hEvent);
-        SetLastError(dwLastError);
-    }
 
-    HANDLE Get() const { return m_hEvent; }
+    HANDLE Get() const { return m_hEvent.Get(); }
 
 private:
-    HANDLE m_hEvent;
+    ZTSTD::UniqueHandle m_hEvent;
 };
 
 WaitEvent g_waitEvent __attribute__((init_priority(ZTSTD_INIT_ORDER_WAIT_EVENT)));

@@ -17,9 +17,9 @@ void ZTSTD_CopyFile2(const wchar_t* szwExistingFileName, const wchar_t* szwNewFi
                     szwNewFileName, 1u);
     try {
         if (!CopyFileW(szwExistingFileName, szwNewFileName, FALSE))
-            ZTSTD_ThrowLastErrorCode(GetLastError(), __FILE__, __LINE__, true);
+            ZTSTD_THROW_LAST_ERROR();
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_CopyFile2", 5, szwExistingFileName, szwNewFileName, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_CopyFile2", 5, szwExistingFileName, szwNewFileName);
     }
 }
 

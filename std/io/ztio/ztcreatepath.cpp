@@ -28,14 +28,15 @@ DWORD TracedAttributes(const std::wstring& wstrPath) {
     return dwAttributes;
 }
 
-[[noreturn]] void RaiseNotADirectory(int nLine) {
-    ZTERR_throwError(L"ZTSTD", c_nNotADirectory, __FILE__, nLine, nullptr);
+[[noreturn]] void RaiseNotADirectory(const char* szFile, int nLine) {
+    ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", c_nNotADirectory, nullptr);
 }
+#define RAISE_NOT_A_DIRECTORY() RaiseNotADirectory(__FILE__, __LINE__)
 
 // One CreateDirectoryW, no retries: 0 or its error.
 DWORD CreateDirLL(const wchar_t* szwDir) {
     if (!szwDir || !*szwDir)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwDir");
+        ZTSTD_THROW_BAD_PARAM("szwDir");
     const DWORD dwResult = CreateDirectoryW(szwDir, nullptr) ? ERROR_SUCCESS : GetLastError();
     ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs(szwDir='%ls', bFailIfAccessIsDenied=%u) returns 0x%X", "CreateDirLL", szwDir,
                     1u, dwResult);
@@ -46,7 +47,7 @@ void CreatePrefix(const std::wstring& wstrPrefix) {
     const DWORD dwAttributes = TracedAttributes(wstrPrefix);
     if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
         if (!IsFolder(dwAttributes))
-            RaiseNotADirectory(__LINE__);
+            RAISE_NOT_A_DIRECTORY();
         return;
     }
     const DWORD dwResult = CreateDirLL(wstrPrefix.c_str());
@@ -54,7 +55,7 @@ void CreatePrefix(const std::wstring& wstrPrefix) {
         return;
     ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: Failed to create directory '%ls' with code %u", c_szFunction,
                     wstrPrefix.c_str(), dwResult);
-    ZTSTD_ThrowLastErrorCode(dwResult, __FILE__, __LINE__, true);
+    ZTSTD_THROW_WIN32(dwResult);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ void ZTSTD_CreatePath3(const wchar_t* szwFullPath, bool /*bCloudCheck*/) {
         if (dwAttributes != INVALID_FILE_ATTRIBUTES) {
             if (IsFolder(dwAttributes))
                 return;
-            RaiseNotADirectory(__LINE__);
+            RAISE_NOT_A_DIRECTORY();
         }
         const DWORD dwResult = CreateDirLL(szwFullPath);
         if (dwResult == ERROR_SUCCESS)
@@ -102,16 +103,16 @@ void ZTSTD_CreatePath3(const wchar_t* szwFullPath, bool /*bCloudCheck*/) {
         if (dwResult == ERROR_ALREADY_EXISTS) {
             dwAttributes = TracedAttributes(wstrPath);
             if (dwAttributes != INVALID_FILE_ATTRIBUTES && !IsFolder(dwAttributes))
-                RaiseNotADirectory(__LINE__);
+                RAISE_NOT_A_DIRECTORY();
             return;
         }
         const std::vector<size_t> vecEnds = ZTSTD_IO::CreatePathPrefixes(wstrPath);
         // A bare server name has nothing to walk: the create's own error stands.
         if (vecEnds.empty())
-            ZTSTD_ThrowLastErrorCode(dwResult, __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(dwResult);
         for (size_t nEnd : vecEnds)
             CreatePrefix(wstrPath.substr(0, nEnd));
     } catch (...) {
-        ZTSTD_IO::RethrowCaught(c_szFunction, 3, szwFullPath, nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT(c_szFunction, 3, szwFullPath, nullptr);
     }
 }

@@ -1,8 +1,8 @@
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
 #include "std/io/ztfsops.h"
-#include "std/io/ztio/ztiohandle.h"
 #include "std/io/ztio/ztioparams.h"
 #include "std/io/ztio/ztiorethrow.h"
 #include "std/io/ztioretry.h"
@@ -13,11 +13,12 @@
 
 namespace {
 // The listing ended without telling why: never a normal end.
-[[noreturn]] void RaiseListingError(DWORD dwError, int nLine) {
+[[noreturn]] void RaiseListingError(DWORD dwError, const char* szFile, int nLine) {
     if (dwError == ERROR_SUCCESS)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::CriticalFault, __FILE__, nLine, nullptr);
-    ZTSTD_ThrowLastErrorCode(dwError, __FILE__, nLine, true);
+        ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", ZTSTD_ERR::CriticalFault, nullptr);
+    ZTSTD_THROW_WIN32_AT(dwError, szFile, nLine);
 }
+#define RAISE_LISTING_ERROR(dwError) RaiseListingError((dwError), __FILE__, __LINE__)
 
 bool IsDotEntry(const wchar_t* szwName) {
     return (szwName[0] == L'.' && szwName[1] == L'\0') ||
@@ -35,12 +36,12 @@ bool ZTSTD_IfExists3(const wchar_t* szwFileName, bool /*bCloudCheck*/) {
         if (dwError == ERROR_SUCCESS)
             bResult = true;
         else if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND)
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(dwError);
         ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs('%ls') returns %u\n", "ZTSTD_IfExists3", szwFileName,
                         static_cast<unsigned>(bResult));
         return bResult;
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_IfExists3", 3, szwFileName, nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_IfExists3", 3, szwFileName, nullptr);
     }
 }
 
@@ -61,10 +62,10 @@ bool ZTSTD_IsDirectory(const wchar_t* szwFileName) {
     try {
         const DWORD dwAttributes = GetFileAttributesW(szwFileName);
         if (dwAttributes == INVALID_FILE_ATTRIBUTES)
-            ZTSTD_ThrowLastErrorCode(GetLastError(), __FILE__, __LINE__, true);
+            ZTSTD_THROW_LAST_ERROR();
         return (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_IsDirectory", 3, szwFileName, nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_IsDirectory", 3, szwFileName, nullptr);
     }
 }
 
@@ -75,13 +76,13 @@ bool ZTSTD_IsEmptyDirectory(const wchar_t* szwDirName) {
     try {
         const std::wstring wstrMask = ZTSTD_PathJoin(szwDirName, L"*");
         WIN32_FIND_DATAW data;
-        ZTSTD_IO::FindHandle hFind(FindFirstFileW(wstrMask.c_str(), &data));
-        if (!hFind.IsValid()) {
+        ZTSTD::UniqueFind hFind(FindFirstFileW(wstrMask.c_str(), &data));
+        if (!hFind) {
             const DWORD dwError = GetLastError();
             // Only an empty root has no entry at all.
             if (dwError == ERROR_FILE_NOT_FOUND)
                 return true;
-            RaiseListingError(dwError, __LINE__);
+            RAISE_LISTING_ERROR(dwError);
         }
         do {
             if (!IsDotEntry(data.cFileName))
@@ -89,9 +90,9 @@ bool ZTSTD_IsEmptyDirectory(const wchar_t* szwDirName) {
         } while (FindNextFileW(hFind.Get(), &data));
         const DWORD dwError = GetLastError();
         if (dwError != ERROR_NO_MORE_FILES)
-            RaiseListingError(dwError, __LINE__);
+            RAISE_LISTING_ERROR(dwError);
         return true;
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_IsEmptyDirectory", 3, szwDirName, nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_IsEmptyDirectory", 3, szwDirName, nullptr);
     }
 }

@@ -8,7 +8,7 @@ ZTSTD::Win32FileCodes ZTSTD::TranslateFileCodes(int32_t dwCreation, int32_t dwAc
         case FILE_ACCESS_READ: codes.dwAccess = GENERIC_READ; break;
         case FILE_ACCESS_WRITE: codes.dwAccess = GENERIC_WRITE; break;
         case FILE_ACCESS_READ_WRITE: codes.dwAccess = GENERIC_READ | GENERIC_WRITE; break;
-        default: ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "dwAccess");
+        default: ZTSTD_THROW_BAD_PARAM("dwAccess");
     }
     codes.bReadOnly = (codes.dwAccess & GENERIC_WRITE) == 0;
 
@@ -19,7 +19,7 @@ ZTSTD::Win32FileCodes ZTSTD::TranslateFileCodes(int32_t dwCreation, int32_t dwAc
         case FILE_CREATE_ALWAYS:
         case FILE_REPLACE: codes.dwCreation = CREATE_ALWAYS; break;
         case FILE_TRUNCATE_EXISTING: codes.dwCreation = TRUNCATE_EXISTING; break;
-        default: ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "dwCreation");
+        default: ZTSTD_THROW_BAD_PARAM("dwCreation");
     }
 
     if (dwFlags & FILE_FLAG_RANDOM)

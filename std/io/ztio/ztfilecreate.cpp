@@ -7,7 +7,7 @@
 ZTSTD::CPointer<ZTSTD::File> ZTSTD::FileCreate2(const wchar_t* szwPath, int32_t dwCreation, int32_t dwAccess,
                                                 int32_t dwFlags, bool bCloudCheck) {
     if (!szwPath || !*szwPath)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwPath");
+        ZTSTD_THROW_BAD_PARAM("szwPath");
     ZTDBG::CDbgTimeMeasurer3 measure(L"ZTSTD", "ZTSTD::FileCreate2", 5);
     CPointer<FileImpl> pFile;
     try {
@@ -15,7 +15,7 @@ ZTSTD::CPointer<ZTSTD::File> ZTSTD::FileCreate2(const wchar_t* szwPath, int32_t 
         pFile->Open(dwCreation, dwAccess, dwFlags, bCloudCheck);
     } catch (...) {
         pFile.Release();
-        ZTSTD_IO::RethrowCaught("ZTSTD::FileCreate2", 1, szwPath, nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD::FileCreate2", 1, szwPath, nullptr);
     }
     return CPointer<File>(pFile.Detach());
 }

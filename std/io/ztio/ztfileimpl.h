@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
+#include "std/base/ztuniquefailfast.h"
 #include "std/io/ztfile.h"
-#include "std/io/ztio/ztiohandle.h"
 
 namespace ZTSTD {
 
@@ -41,17 +41,22 @@ protected:
     ~FileImpl() override;
 
 private:
-    void AssertOpen(int nLine) const;
+    // Through ZTSTD_FILE_ASSERT_OPEN, which names the caller's position.
+    void AssertOpen(const char* szFile, int nLine) const;
     // Inside catch: traces the error as caught naming szFunction, gives it
     // template 2 with the file name and raises it again.
-    [[noreturn]] void RethrowIoError(const char* szFunction, int nLine) const;
+    [[noreturn]] void RethrowIoError(const char* szFunction, const char* szFile, int nLine) const;
 
     int32_t m_dwCreation;
     int32_t m_dwAccess;
     int32_t m_dwFlags;
-    ZTSTD_IO::KernelHandle m_hFile;  // c_invalid_fhandle_t while closed
+    UniqueFileHandleFailFast m_hFile;  // c_invalid_fhandle_t while closed
     std::wstring m_wstrName;
     std::wstring m_wstrOpenedPath;
 };
 
 }  // namespace ZTSTD
+
+// For the members of FileImpl only.
+#define ZTSTD_FILE_ASSERT_OPEN() AssertOpen(__FILE__, __LINE__)
+#define ZTSTD_FILE_RETHROW_CAUGHT(function) RethrowIoError((function), __FILE__, __LINE__)

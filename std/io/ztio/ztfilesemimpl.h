@@ -5,21 +5,13 @@
 
 #include <string>
 
-#include "std/base/fatal.h"
-#include "std/base/ztunique.h"
+#include "std/base/ztuniquefailfast.h"
 #include "std/io/ztfilesem.h"
 
 namespace ZTSTD {
 
 // A lock file handle that cannot be closed is a broken handle.
-struct LockFileTraits : NullInvalid<HANDLE> {
-    static bool Close(HANDLE h) {
-        if (!CloseHandle(h))
-            ZTSTD_FatalStopFlushTrace();
-        return true;
-    }
-};
-using UniqueLockFile = Unique<LockFileTraits>;
+using UniqueLockFile = UniqueHandleFailFast;
 
 class CFileSemaphoreNoReadLock : public FileSemaphoreNoReadLock, public FileSemaphoreNoReadLock2 {
 public:

@@ -4,8 +4,8 @@
 #include "std/err/errapi.h"
 
 // A null or empty path raises 1187 naming the parameter.
-#define ZTSTD_IO_CHECK_PATH(szw)                                  \
-    do {                                                          \
-        if (!(szw) || !*(szw))                                    \
-            ZTSTD_ThrowBadParameter(__FILE__, __LINE__, #szw);    \
+#define ZTSTD_IO_CHECK_PATH(szw)          \
+    do {                                  \
+        if (!(szw) || !*(szw))            \
+            ZTSTD_THROW_BAD_PARAM(#szw);  \
     } while (0)

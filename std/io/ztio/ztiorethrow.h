@@ -14,3 +14,6 @@ namespace ZTSTD_IO {
 inline const wchar_t* TextOf(const wchar_t* szw) { return szw ? szw : L""; }
 
 }  // namespace ZTSTD_IO
+
+// The catch site's own position for RethrowCaught.
+#define ZTSTD_IO_RETHROW_CAUGHT(fn, tmpl, n1, n2) ZTSTD_IO::RethrowCaught(fn, tmpl, n1, n2, __FILE__, __LINE__)

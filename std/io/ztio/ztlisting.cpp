@@ -1,7 +1,7 @@
 #include "std/io/ztlisting.h"
 
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
-#include "std/io/ztio/ztiohandle.h"
 #include "std/io/ztio/ztiorethrow.h"
 #include "std/io/ztpath.h"
 #include "std/trc/trace.h"
@@ -48,12 +48,12 @@ void ProcessFilesByMask(const std::wstring& wstrMask, std::vector<std::wstring>&
         ZTSTD_SplitPath(wstrMask, wstrFolder, wstrName, wstrExtension);
         const TFunctor functor{vecResult, nFlags};
         WIN32_FIND_DATAW data;
-        ZTSTD_IO::FindHandle hFind(FindFirstFileW(wstrMask.c_str(), &data));
-        if (!hFind.IsValid()) {
+        ZTSTD::UniqueFind hFind(FindFirstFileW(wstrMask.c_str(), &data));
+        if (!hFind) {
             const DWORD dwError = GetLastError();
             // No match at all is an empty listing.
             if (dwError != ERROR_SUCCESS && dwError != ERROR_NO_MORE_FILES && dwError != ERROR_FILE_NOT_FOUND)
-                ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
+                ZTSTD_THROW_WIN32(dwError);
             return;
         }
         do {
@@ -61,9 +61,9 @@ void ProcessFilesByMask(const std::wstring& wstrMask, std::vector<std::wstring>&
         } while (FindNextFileW(hFind.Get(), &data));
         const DWORD dwError = GetLastError();
         if (dwError != ERROR_SUCCESS && dwError != ERROR_NO_MORE_FILES)
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
+            ZTSTD_THROW_WIN32(dwError);
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD::ProcessFilesByMask", 3, wstrMask.c_str(), nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD::ProcessFilesByMask", 3, wstrMask.c_str(), nullptr);
     }
 }
 

@@ -26,7 +26,7 @@ namespace
 
     // Both folder queries return the length without the terminator on
     // success and the needed size with it when the buffer is too small.
-    std::wstring QueryFolder(FolderQuery query, int nLine)
+    std::wstring QueryFolder(FolderQuery query, const char* szFile, int nLine)
     {
         ZTSTD::WideBuffer bufFolder;
         UINT nSize = MAX_PATH;
@@ -36,7 +36,7 @@ namespace
             bufFolder.Get()[0] = L'\0';
             const UINT nResult = query(bufFolder.Get(), nSize);
             if (nResult == 0)
-                ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(__FILE__, nLine);
+                ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(szFile, nLine);
             if (nResult < nSize)
                 break;
             nSize = nResult;
@@ -45,6 +45,8 @@ namespace
         return std::wstring(bufFolder.Get());
     }
 }
+// A failed query names the position of the folder getter that asked.
+#define QUERY_FOLDER(query) QueryFolder((query), __FILE__, __LINE__)
 
 std::wstring ZTSTD_GetModuleFileName()
 {
@@ -86,12 +88,12 @@ std::wstring ZTSTD_GetModuleFolder()
 
 std::wstring ZTSTD::GetSystemFolder()
 {
-    return QueryFolder(&GetSystemDirectoryW, __LINE__);
+    return QUERY_FOLDER(&GetSystemDirectoryW);
 }
 
 std::wstring ZTSTD::GetWindowsFolder()
 {
-    return QueryFolder(&GetWindowsDirectoryW, __LINE__);
+    return QUERY_FOLDER(&GetWindowsDirectoryW);
 }
 
 std::wstring ZTSTD::GetSysModulePath(const std::wstring& wstrModuleFileName)

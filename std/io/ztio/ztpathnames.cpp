@@ -19,7 +19,7 @@ bool ZTSTD::CheckFsObjectName(const std::wstring& wstrName) {
 
 std::wstring ZTSTD_IO::NormalizePath(const wchar_t* szwName) {
     if (!szwName || !*szwName)
-        ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "szwName");
+        ZTSTD_THROW_BAD_PARAM("szwName");
     const std::wstring wstrUpper = ZTSTD_ToUpperCopy(szwName);
     std::wstring wstrResult;
     wstrResult.reserve(wstrUpper.size());

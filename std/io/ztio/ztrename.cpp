@@ -28,7 +28,7 @@ DWORD CRenameFileOrDirBase::Do() {
                             c_szFunction, dwError, m_szwOldName, static_cast<unsigned>(m_bSrcAccessibleAtLeastOnce));
             if (dwError != ERROR_SUCCESS && ZTSTD_IO::IsFileUnitTestMode() &&
                 !ZTSTD::IsSwitchText(std::getenv("ZTCS_CI_UNIT_TEST")))
-                ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, true);
+                ZTSTD_THROW_WIN32(dwError);
         }
         if (dwError != ERROR_SUCCESS)
             return dwError;

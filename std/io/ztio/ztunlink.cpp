@@ -17,17 +17,17 @@ bool ZTSTD_Unlink3(const wchar_t* szwFileName, bool bRaiseErrors, bool /*bCloudC
         if (dwError == ERROR_SUCCESS)
             return true;
         if (bRaiseErrors && dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND)
-            ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+            ZTSTD_THROW_WIN32_UNMAPPED(dwError);
         return false;
     } catch (...) {
-        ZTERR::Error* pError = ZTERR_ConvertCaughtException(__FILE__, __LINE__);
-        ZTERR_TraceCaughtError(5, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Unlink3");
+        ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
+        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", "ZTSTD_Unlink3");
         ZTSTD_SetIoErrorLocalization(pError, 6, szwFileName);
         if (!bRaiseErrors) {
             pError->Release();
             return false;
         }
-        ZTERR_TraceCaughtError(3, pError, L"ZTSTD", __FILE__, __LINE__, "ZTSTD_Unlink3");
+        ZTERR_TRACE_CAUGHT(3, pError, L"ZTSTD", "ZTSTD_Unlink3");
         ZTERR_RethrowError(pError);
         throw;
     }
@@ -50,8 +50,8 @@ bool ZTSTD_RemoveDirectory(const wchar_t* szwDir) {
             return true;
         if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
             return false;
-        ZTSTD_ThrowLastErrorCode(dwError, __FILE__, __LINE__, false);
+        ZTSTD_THROW_WIN32_UNMAPPED(dwError);
     } catch (...) {
-        ZTSTD_IO::RethrowCaught("ZTSTD_RemoveDirectory", 7, szwDir, nullptr, __FILE__, __LINE__);
+        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_RemoveDirectory", 7, szwDir, nullptr);
     }
 }
