@@ -44,7 +44,7 @@ function(ombrel_test_exe name)
 endfunction()
 
 # Groups whose tests hold files across processes run alone, like the agent tests.
-set(OMBREL_DESKTOP_LOCK_GROUPS io_holders)
+set(OMBREL_DESKTOP_LOCK_GROUPS io_holders io_locks)
 file(GLOB unit_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(dir IN LISTS unit_dirs)
   if(IS_DIRECTORY ${dir})
