@@ -11,6 +11,7 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
+#include "std/io/ztio/ztutf8.h"
 #include "std/io/ztioretry.h"
 #include "std/io/ztseqwrite.h"
 #include "std/time/ztdbgtime.h"
@@ -26,19 +27,6 @@ ZTSTD::CPointer<ZTSTD::CriticalSection> StateLock() {
     ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
     ZTSTD_GetGlobalCS2(&pLock);
     return pLock;
-}
-
-std::string Utf8Of(const std::wstring& wstr) {
-    if (wstr.empty())
-        return std::string();
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstr.data(), static_cast<int>(wstr.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    if (nBytes <= 0)
-        ZTSTD_THROW_LAST_ERROR();
-    std::string str(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.data(), static_cast<int>(wstr.size()), str.data(), nBytes, nullptr,
-                        nullptr);
-    return str;
 }
 
 // Time since nStart on the 32-bit tick, whichever way the counter went.
@@ -152,7 +140,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile(HANDLE hFile) {
         LONG nHigh = 0;
         if (SetFilePointer(hFile, 0, &nHigh, FILE_BEGIN) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
             ZTSTD_THROW_LAST_ERROR_UNMAPPED();
-        const std::string strText = Utf8Of(m_wstrName);
+        const std::string strText = ZTSTD_IO::Utf8Of(m_wstrName);
         boost::crc_32_type crc;
         crc.process_bytes(strText.data(), strText.size());
         const uint32_t nCrc = crc.checksum();

@@ -11,6 +11,7 @@
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztfilesem.h"
 #include "std/io/ztfsops.h"
+#include "std/io/ztio/ztutf8.h"
 #include "std/io/ztmd5.h"
 #include "std/io/ztpath.h"
 #include "std/trc/trace.h"
@@ -27,19 +28,6 @@ const bool g_bFileSemMirroring = MirroringSwitchAtStart();
 // Written once by the start-up's set-up, read afterwards.
 std::wstring g_wstrFileSemSrcMirrorDir;
 std::wstring g_wstrFileSemDstMirrorDir;
-
-std::string Utf8Of(const std::wstring& wstr) {
-    if (wstr.empty())
-        return std::string();
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstr.data(), static_cast<int>(wstr.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    if (nBytes <= 0)
-        ZTSTD_THROW_LAST_ERROR();
-    std::string str(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.data(), static_cast<int>(wstr.size()), str.data(), nBytes, nullptr,
-                        nullptr);
-    return str;
-}
 
 }  // namespace
 
@@ -60,7 +48,7 @@ ZTSTD_IO::MirrorPath ZTSTD_IO::FileSemMirrorPath(const wchar_t* szwLckFile, bool
         if (wstrNormalized.compare(0, g_wstrFileSemSrcMirrorDir.size(), g_wstrFileSemSrcMirrorDir) == 0) {
             ZTSTD_ASSERT_TEXT(!g_wstrFileSemDstMirrorDir.empty(), "!g_wstrFileSemDstMirrorDir.empty()");
             ZTSTD::MD5State state;
-            ZTSTD_MD5UpdateText(state, Utf8Of(wstrNormalized).c_str());
+            ZTSTD_MD5UpdateText(state, ZTSTD_IO::Utf8Of(wstrNormalized).c_str());
             std::wstring wstrDigest;
             ZTSTD_MD5FinalHex(state, wstrDigest);
             const std::wstring wstrBucket = wstrDigest.substr(30, 2);
