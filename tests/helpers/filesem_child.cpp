@@ -4,11 +4,12 @@
 //   filesem_child cycles <lock> <counter file> <marker file> <n>
 //     n exclusive cycles, each incrementing the counter inside the lock while
 //     an "inside" marker exists (made with CREATE_NEW: a second holder fails).
-//   filesem_child mirror <lock> [never]
+//   filesem_child mirror <lock> [never|global]
 //     prints "name=<locked file>" after an exclusive Enter and ends without
 //     leaving, so the file stays for the test to read; with "never" the
 //     never-mirrored factory is used and "nevermirror=<code>" tells what
-//     FileSemMirrorPath(lock, true) raised.
+//     FileSemMirrorPath(lock, true) raised; with "global" the factory of the
+//     configuration flag writers.
 // Exit codes: 0 done, 2 bad arguments, 3 marker collision, 4 counter I/O,
 // 5 a framework error.
 #include <windows.h>
@@ -96,7 +97,8 @@ int Cycles(const wchar_t* szwLock, const wchar_t* szwCounter, const wchar_t* szw
     return 0;
 }
 
-int Mirror(const wchar_t* szwLock, bool bNever) {
+int Mirror(const wchar_t* szwLock, const std::wstring& wstrFactory) {
+    const bool bNever = wstrFactory == L"never";
     ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
     if (bNever) {
         ZTSTD_CreateFileSemaphoreNoReadLock_NeverMirror(szwLock, &pSem);
@@ -108,6 +110,8 @@ int Mirror(const wchar_t* szwLock, bool bNever) {
             nCode = pError->GetId();
         }
         PrintLine(L"nevermirror=" + std::to_wstring(nCode));
+    } else if (wstrFactory == L"global") {
+        ZTSTD_CreateFileSemaphoreNoReadLock_Global(szwLock, &pSem);
     } else {
         ZTSTD_CreateFileSemaphoreNoReadLock(szwLock, &pSem);
     }
@@ -125,7 +129,7 @@ int Run(int argc, wchar_t** argv) {
     if (wstrMode == L"cycles" && argc == 6)
         return Cycles(argv[2], argv[3], argv[4], _wtoi(argv[5]));
     if (wstrMode == L"mirror" && (argc == 3 || argc == 4))
-        return Mirror(argv[2], argc == 4);
+        return Mirror(argv[2], argc == 4 ? argv[3] : L"");
     return 2;
 }
 

@@ -248,6 +248,37 @@ TEST_F(FileSemMirror, ALockOutsideTheDataRootStaysWhereItIs) {
     io_test::RemoveTree(wstrOutside);
 }
 
+// Without the cloud-storage test the data root is not mirrored: in unit-test
+// mode the source is the cluster mount flag (empty here), with no switch
+// there is no mirroring, and a cluster node's flag writers lock a path
+// outside the mirror where it lies.
+TEST_F(FileSemMirror, OtherModesLockWhereTheFileIsNamed) {
+    const std::wstring wstrBelow = m_wstrDir + L"\\a.lock";
+    const std::wstring wstrOutside = io_test::NewTempFolder(L"outside") + L"\\b.lock";
+    struct Row {
+        std::map<std::wstring, std::wstring> env;
+        std::wstring wstrLock;
+        const wchar_t* szwFactory;
+    } rows[] = {
+        {{{L"ZTCS_UNIT_TEST", L"1"}}, wstrBelow, L""},
+        {{}, wstrBelow, L""},
+        {{{L"TQP_AA_CLUSTER", L"1"}}, wstrOutside, L" global"},
+    };
+    for (Row& row : rows) {
+        row.env[L"ZTSTD_CLOUD_STORAGE_TEST"] = L"";
+        row.env[L"ZTCSPX_ROOT_PATH"] = m_wstrDir;
+        const std::wstring wstrBlock = agentdrv::EnvironmentBlock(row.env);
+        const testsupport::ChildResult result =
+            testsupport::RunChild(testsupport::OwnFolder() + L"filesem_child.exe",
+                                  L"mirror " + agentdrv::QuoteArgument(row.wstrLock) + row.szwFactory, wstrBlock.c_str());
+        EXPECT_EQ(0u, result.dwExitCode) << row.wstrLock;
+        ASSERT_EQ(1u, result.vecLines.size());
+        EXPECT_EQ(L"name=" + row.wstrLock, result.vecLines[0]);
+        DeleteFileW(row.wstrLock.c_str());
+    }
+    io_test::RemoveTree(wstrOutside.substr(0, wstrOutside.rfind(L'\\')));
+}
+
 TEST_F(FileSemMirror, NeverMirroredLocksMirrorOnlyWhenForced) {
     const std::wstring wstrLock = m_wstrDir + L"\\node.lck";
     testsupport::ChildResult result = RunMirror(wstrLock, true, false);
