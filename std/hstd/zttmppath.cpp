@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <source_location>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -253,8 +254,10 @@ std::wstring ZTSTD_MakeTmpFileName(const wchar_t* szwSuffix)
 void ZTCV_LazyInit_ZTTMP_Init()
 {
     ZTSTD::AutoCriticalSection acs(ModuleLock());
-    if (++g_nTmpUsers == 1)
-        ZTSTDTRC::Trace(1, L"ZTSTD", L"LAZY_INIT %hs, %hs@%d", "ZTTMP", __FILE__, __LINE__);
+    if (++g_nTmpUsers != 1)
+        return;
+    const std::source_location here = std::source_location::current();
+    ZTSTDTRC::Trace(1, L"ZTSTD", L"LAZY_INIT %hs, %hs@%d", "ZTTMP", here.file_name(), static_cast<int>(here.line()));
 }
 
 void ZTCV_LazyInit_ZTTMP_Deinit()

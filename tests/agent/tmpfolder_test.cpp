@@ -139,6 +139,28 @@ TEST_F(TmpFolder_Serial, AFolderWhoseLockIsHeldElsewhereStays) {
     EXPECT_EQ(0, nLevel1) << testing::PrintToString(wstrCleaning);
 }
 
+// Any other failure to take the lock is worth a second, level-1 line.
+TEST_F(TmpFolder_Serial, ALockThatCannotBeTakenKeepsTheFolderAndIsTracedTwice) {
+    ASSERT_TRUE(CreateDirectoryW(LockPath().c_str(), nullptr));
+    SetTraceLevel(5);
+    EXPECT_EQ(0u, RunOmbrel());
+    EXPECT_TRUE(Exists(m_wstrUserPath + L"\\a\\b.txt"));
+    RemoveDirectoryW(LockPath().c_str());
+
+    std::vector<int> levels;
+    std::wstring wstrCleaning;
+    for (const std::wstring& l : LogLines()) {
+        if (l.find(L"Error was caught in ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean") == std::wstring::npos)
+            continue;
+        wstrCleaning += l + L"\n";
+        EXPECT_EQ(std::wstring::npos, l.find(L"(1197/")) << l;
+        levels.push_back(l.find(L" L5  ZTSTD: ") != std::wstring::npos   ? 5
+                         : l.find(L" L1  ZTSTD: ") != std::wstring::npos ? 1
+                                                                         : 0);
+    }
+    EXPECT_EQ((std::vector<int>{5, 1}), levels) << testing::PrintToString(wstrCleaning);
+}
+
 TEST_F(TmpFolder_Serial, WithTheTraceOffTheFolderIsNotLookedAt) {
     SetTraceLevel(0);
     ASSERT_EQ(0u, RunOmbrel());
