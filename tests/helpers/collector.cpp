@@ -112,15 +112,21 @@ int main(int argc, char** argv) {
         return 2;
 
     if (bSlowAccept) {
-        // Two connections fill the backlog; they are never accepted.
+        // Two connections fill the backlog; they are never accepted. The
+        // port is told only once both are through.
         for (int i = 0; i < 2; ++i) {
             SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
             sockaddr_in self = Loopback(nPort);
             u_long nNonBlocking = 1;
             ioctlsocket(s, FIONBIO, &nNonBlocking);
             connect(s, reinterpret_cast<sockaddr*>(&self), sizeof(self));
+            fd_set writable;
+            FD_ZERO(&writable);
+            FD_SET(s, &writable);
+            timeval tv = {10, 0};
+            if (select(0, nullptr, &writable, nullptr, &tv) != 1)
+                return Fail("filling the backlog");
         }
-        Sleep(200);
         if (!WritePortFile(argv[3], nPort))
             return 2;
         Sleep(dwLifeMs);
