@@ -27,43 +27,44 @@ void Append(ParamsMap& map, const ParamsMap::Entry& source, ZTSTD::CPointer<Valu
     map.Append(ShareName(pPool, source.pName), std::move(value));
 }
 
+// Clone and Duplicate: a new container with the source's names in order and
+// a value made from each of the source's.
+template <class MakeValue>
+void CopyInOrder(const ParamsMap& source, Params** ppParams, MakeValue makeValue) {
+    ZTSTD::CPointer<Params> pCopy;
+    ParamsMap& copy = NewFilledInOrder(pCopy, source.size());
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
+    for (const auto& entry : source)
+        Append(copy, entry, makeValue(entry.pValue), pPool);
+    *ppParams = pCopy.Detach();
+}
+
 }  // namespace
 
 void CParamsImpl::Clone(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
-    ZTSTD::CPointer<Params> pCopy;
-    ParamsMap& copy = NewFilledInOrder(pCopy, m_map.size());
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : m_map) {
+    CopyInOrder(m_map, ppParams, [](Value* pValue) {
         // The clone's one reference passes to the copy.
         ZTSTD::CPointer<Value> pClone;
-        entry.pValue->Clone(&pClone);
-        Append(copy, entry, std::move(pClone), pPool);
-    }
-    *ppParams = pCopy.Detach();
+        pValue->Clone(&pClone);
+        return pClone;
+    });
 }
 
 void CParamsImpl::Duplicate(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
-    ZTSTD::CPointer<Params> pCopy;
-    ParamsMap& copy = NewFilledInOrder(pCopy, m_map.size());
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : m_map) {
-        Value* pValue = entry.pValue;
-        if (pValue->GetType() != PARAMS_T) {
-            Append(copy, entry, HeldValue(pValue), pPool);
-            continue;
-        }
+    CopyInOrder(m_map, ppParams, [](Value* pValue) {
+        if (pValue->GetType() != PARAMS_T)
+            return HeldValue(pValue);
         ZTSTD::CPointer<Params> pInnerCopy;
         if (Params* pInner = static_cast<ParamsValue*>(pValue)->GetValue())
             pInner->Duplicate(&pInnerCopy);
         ZTSTD::CPointer<ParamsValue> pNewValue;
         CreateValue(pInnerCopy.Get(), &pNewValue);
-        Append(copy, entry, ZTSTD::CPointer<Value>(pNewValue.Detach()), pPool);
-    }
-    *ppParams = pCopy.Detach();
+        return ZTSTD::CPointer<Value>(pNewValue.Detach());
+    });
 }
 
 int32_t CParamsImpl::Compare(Params* pParams) {
