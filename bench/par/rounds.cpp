@@ -8,14 +8,14 @@
 namespace ParBench {
 
 double NowMs() {
-    static const double c_dTicksPerMs = [] {
+    static const double kTicksPerMs = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
         return static_cast<double>(f.QuadPart) / 1000.0;
     }();
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / c_dTicksPerMs;
+    return static_cast<double>(t.QuadPart) / kTicksPerMs;
 }
 
 double Samples::Median() const {

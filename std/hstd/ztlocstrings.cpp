@@ -79,7 +79,7 @@ std::string ZTSTD::LocalizationKey(const wchar_t* szwText) {
     unsigned char digest[16] = {};
     for (size_t i = 0; i < 16 && 2 * i + 1 < wstrHex.size(); ++i)
         digest[i] = static_cast<unsigned char>(HexDigit(wstrHex[2 * i]) * 16 + HexDigit(wstrHex[2 * i + 1]));
-    static const char c_szAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
     std::string strKey = "L_";
     // The digest as one 128-bit little-endian number, six bits per character.
     for (int i = 0; i < 22; ++i) {
@@ -89,7 +89,7 @@ std::string ZTSTD::LocalizationKey(const wchar_t* szwText) {
             if (nBit < 128)
                 nSymbol |= ((digest[nBit / 8] >> (nBit % 8)) & 1u) << b;
         }
-        const char c = c_szAlphabet[nSymbol];
+        const char c = kAlphabet[nSymbol];
         if (c == '/')
             strKey += '_';
         else if (c == '+')

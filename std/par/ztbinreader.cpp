@@ -14,7 +14,7 @@ namespace ZTPAR {
 
 namespace {
 
-constexpr size_t kProbeBytes = sizeof(c_achZlibPrefix);
+constexpr size_t kProbeBytes = sizeof(kZlibPrefix);
 constexpr size_t kMinCompressedInput = 8192;
 
 }  // namespace
@@ -124,7 +124,7 @@ void CBinReader::FillBuffer() {
     if (m_bFirstFill) {
         unsigned char achProbe[kProbeBytes];
         const uint32_t nGot = m_pStream->Read(achProbe, sizeof(achProbe));
-        if (nGot == sizeof(achProbe) && std::memcmp(achProbe, c_achZlibPrefix, sizeof(achProbe)) == 0) {
+        if (nGot == sizeof(achProbe) && std::memcmp(achProbe, kZlibPrefix, sizeof(achProbe)) == 0) {
             StartInflate();
         } else {
             m_nFill = std::min<size_t>(nGot, sizeof(achProbe));

@@ -65,7 +65,7 @@ CBinWriter::CBinWriter(WriteStream* pStream, uint32_t dwFlags, CrcState* pCrc, i
     }
     // The prefix is no data: it bypasses the buffer and the CRC.
     if (m_pStream)
-        m_pStream->Write(c_achZlibPrefix, sizeof(c_achZlibPrefix));
+        m_pStream->Write(kZlibPrefix, sizeof(kZlibPrefix));
 }
 
 CBinWriter::~CBinWriter() {

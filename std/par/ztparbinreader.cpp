@@ -50,7 +50,7 @@ uint32_t CParamsBinReader::ReadCount() {
 }
 
 void CParamsBinReader::EnterNesting() {
-    if (++m_nDepth > c_nMaxNesting)
+    if (++m_nDepth > kMaxNesting)
         ThrowCorrupt(__LINE__);
 }
 
@@ -95,7 +95,7 @@ void CParamsBinReader::ReadParamsBinary(Params** ppParams) {
 
 bool CParamsBinReader::ReadEntries(Params* pParams) {
     const uint32_t nCount = m_reader.ReadField<uint32_t>();
-    if (nCount == c_nNullContainer)
+    if (nCount == kNullContainer)
         return false;
     if (static_cast<int32_t>(nCount) < 0 || nCount > m_reader.GetCountLimit())
         ThrowCorrupt(__LINE__);
@@ -274,9 +274,9 @@ void ZTPAR_DeserializeFromStream(ZTPAR::ReadStream* pFs, uint32_t dwOptions, ZTP
     ZTPAR::CBinReader reader(pFs, pCrcState.get(), nBuffer, nLimit, nSizeHint);
 
     ZTSTD::CPointer<ZTPAR::Params> pParams;
-    char achMarker[sizeof(ZTPAR::c_achBinaryMarker)];
+    char achMarker[sizeof(ZTPAR::kBinaryMarker)];
     reader.Read(achMarker, sizeof(achMarker));
-    if (std::memcmp(achMarker, ZTPAR::c_achBinaryMarker, sizeof(achMarker)) != 0) {
+    if (std::memcmp(achMarker, ZTPAR::kBinaryMarker, sizeof(achMarker)) != 0) {
         reader.PutBack(sizeof(achMarker));
         ZTPAR::ReadParamsXml(reader, dwOptions, pFormat, &pParams);
     } else {

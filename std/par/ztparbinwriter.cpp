@@ -39,7 +39,7 @@ void CParamsBinWriter::WriteText(const wchar_t* szwText) {
 
 void CParamsBinWriter::WriteParamsBinary(Params* pParams) {
     if (!pParams) {
-        m_writer.WriteField(c_nNullContainer);
+        m_writer.WriteField(kNullContainer);
         return;
     }
     const uint32_t nCount = pParams->GetSize();
@@ -51,7 +51,7 @@ void CParamsBinWriter::WriteParamsBinary(Params* pParams) {
 }
 
 void CParamsBinWriter::WriteNested(Value* pValue, int32_t nType) {
-    if (++m_nDepth > c_nMaxNesting)
+    if (++m_nDepth > kMaxNesting)
         ThrowCorrupt(__LINE__);
     if (nType == PARAMS_T) {
         WriteParamsBinary(static_cast<ParamsValue*>(pValue)->GetValue());
@@ -140,8 +140,8 @@ void ZTPAR_SerializeToStream(ZTPAR::WriteStream* pFs, const ZTPAR::SerFormat* pF
     if (!(pFormat->dwFlags & ZTPAR_SF_BINARY)) {
         ZTPAR::WriteParamsXml(writer, pParams);
     } else {
-        writer.Write(ZTPAR::c_achBinaryMarker, sizeof(ZTPAR::c_achBinaryMarker));
-        writer.WriteField(ZTPAR::c_nBinaryHeaderLength);
+        writer.Write(ZTPAR::kBinaryMarker, sizeof(ZTPAR::kBinaryMarker));
+        writer.WriteField(ZTPAR::kBinaryHeaderLength);
         writer.WriteField(pFormat->nVersion);
         writer.WriteField(pFormat->dwFlags);
         ZTPAR::CParamsBinWriter binWriter(writer, *pFormat);

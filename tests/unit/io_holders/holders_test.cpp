@@ -14,13 +14,13 @@ namespace {
 
 using HolderTest = io_test::TempFolderTest;
 
-constexpr DWORD c_nHoldMs = 1000;
+constexpr DWORD kHoldMs = 1000;
 
 // The helper holding wstrPath in the given way for about a second; the
 // constructor returns once it holds.
 class Holder {
 public:
-    Holder(const wchar_t* szwMode, const std::wstring& wstrPath, DWORD nMs = c_nHoldMs)
+    Holder(const wchar_t* szwMode, const std::wstring& wstrPath, DWORD nMs = kHoldMs)
         : m_wstrEvent(L"ztio_holder_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                       std::to_wstring(GetTickCount())),
           m_hReady(CreateEventW(nullptr, TRUE, FALSE, m_wstrEvent.c_str())) {
@@ -54,7 +54,7 @@ TEST_F(HolderTest, OpenWaitsForAFileHeldWithoutSharing) {
     ASSERT_TRUE(holder.IsHolding());
     TraceCapture capture(5);
     ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), 1, 1, 0x02, true);
-    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_GE(holder.HeldFor(), kHoldMs - 100);
     EXPECT_EQ(4u, pFile->GetSize());
     EXPECT_EQ(1u, capture.StartingWith(L"%hs: wstrName='%ls', bReadOnly=%u").size());
     const auto attempts = capture.StartingWith(L"Error ERROR_ACCESS_DENIED (attempt %u from %u)");
@@ -70,7 +70,7 @@ TEST_F(HolderTest, ReplacingAMappedFileWaitsForTheUnmap) {
     ASSERT_TRUE(holder.IsHolding());
     TraceCapture capture(1);
     ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), 7, 2, 0x02, true);
-    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_GE(holder.HeldFor(), kHoldMs - 100);
     EXPECT_EQ(0u, pFile->GetSize());
     const auto busy = capture.StartingWith(L"Error %d (attempt %u from %u) for the file '%ls'");
     ASSERT_FALSE(busy.empty());
@@ -87,7 +87,7 @@ TEST_F(HolderTest, RenameOntoAHeldTargetWaitsUntilItIsLetGo) {
     Holder holder(L"hold", wstrTarget);
     ASSERT_TRUE(holder.IsHolding());
     ZTSTD_Rename2(wstrSource.c_str(), wstrTarget.c_str());
-    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_GE(holder.HeldFor(), kHoldMs - 100);
     EXPECT_FALSE(io_test::Exists(wstrSource));
     ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrTarget.c_str(), 1, 1, 0, true);
     char buf[8] = {};
