@@ -11,10 +11,6 @@ namespace agentdrv::test {
 
 namespace {
 
-// A dialog shows within ~0.2 s under Wine; the rest is slack for a loaded machine.
-constexpr DWORD kWindowTimeoutMs = 10000;
-constexpr DWORD kExitTimeoutMs = 10000;
-
 Shown Classify(HWND window) {
     if (GetDlgItem(window, 1005)) return Shown::Blocking;
     if (GetDlgItem(window, 1003)) return Shown::Restart;

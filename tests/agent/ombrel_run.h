@@ -12,6 +12,11 @@
 
 namespace agentdrv::test {
 
+// A dialog shows within ~0.2 s under Wine and an answered run ends as fast;
+// the rest is slack for a loaded machine.
+constexpr DWORD kWindowTimeoutMs = 10000;
+constexpr DWORD kExitTimeoutMs = 10000;
+
 enum class Shown { Nothing, Message, Restart, Blocking, Unknown };
 std::ostream& operator<<(std::ostream& out, Shown shown);
 

@@ -228,19 +228,23 @@ TEST_F(RetryTest, FolderOpenedOrDeletedAsAFileIsDeniedAtOnce) {
     EXPECT_TRUE(io_test::Exists(wstrDir));
 }
 
+// The helper's exit code for the case, with ZTCS_UNIT_TEST set to the value.
+DWORD RunRetryChild(const wchar_t* szwCase, const wchar_t* szwUnitTest, DWORD dwWaitMs) {
+    agentdrv::StartOptions options;
+    options.arguments = szwCase;
+    options.environment[L"ZTCS_UNIT_TEST"] = szwUnitTest;
+    agentdrv::ChildProcess child(agentdrv::OwnModuleDir() + L"io_retry_child.exe", options);
+    return child.Wait(dwWaitMs).value_or(0xDEAD);
+}
+
 // Exhaustion ends a unit-test process; elsewhere the error comes back.
 TEST(RetryExhaustion, StopsTheProcessOnlyInUnitTestMode) {
     const struct {
         const wchar_t* szwUnitTest;
         DWORD dwExit;
     } rows[] = {{L"1", 1}, {L"", 5}};
-    for (const auto& row : rows) {
-        agentdrv::StartOptions options;
-        options.arguments = L"exhaust";
-        options.environment[L"ZTCS_UNIT_TEST"] = row.szwUnitTest;
-        agentdrv::ChildProcess child(agentdrv::OwnModuleDir() + L"io_retry_child.exe", options);
-        EXPECT_EQ(row.dwExit, child.Wait(60000).value_or(0xDEAD)) << row.szwUnitTest;
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExit, RunRetryChild(L"exhaust", row.szwUnitTest, 60000)) << row.szwUnitTest;
 }
 
 TEST(FileUnitTestValue, IsCapturedAtStart) {
@@ -248,11 +252,6 @@ TEST(FileUnitTestValue, IsCapturedAtStart) {
         const wchar_t* szwUnitTest;
         DWORD dwExit;
     } rows[] = {{L"1", 1}, {L"", 0}, {L"yes", 0}};
-    for (const auto& row : rows) {
-        agentdrv::StartOptions options;
-        options.arguments = L"unit-value";
-        options.environment[L"ZTCS_UNIT_TEST"] = row.szwUnitTest;
-        agentdrv::ChildProcess child(agentdrv::OwnModuleDir() + L"io_retry_child.exe", options);
-        EXPECT_EQ(row.dwExit, child.Wait(30000).value_or(0xDEAD)) << row.szwUnitTest;
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExit, RunRetryChild(L"unit-value", row.szwUnitTest, 30000)) << row.szwUnitTest;
 }
