@@ -18,6 +18,9 @@ namespace ZTPAR {
 
 using CrcState = boost::crc_32_type;
 
+// A CRC state when the caller asked for the sum, else none.
+std::unique_ptr<CrcState> NewCrcStateIf(bool bWanted);
+
 inline constexpr char kZlibPrefix[4] = {'Z', 'L', 'I', 'B'};
 
 // Ends the zlib stream (a no-op when its set-up failed) and frees it.

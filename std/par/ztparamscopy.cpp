@@ -27,6 +27,20 @@ void Append(ParamsMap& map, const ParamsMap::Entry& source, ZTSTD::CPointer<Valu
     map.Append(ShareName(pPool, source.pName), std::move(value));
 }
 
+// The clone's one reference passes to its holder.
+ZTSTD::CPointer<Value> ClonedValue(Value* pValue) {
+    ZTSTD::CPointer<Value> pClone;
+    pValue->Clone(&pClone);
+    return pClone;
+}
+
+// The entries of the container that CopyFrom and MoveFrom take from.
+const ParamsMap& SourceMap(Params* pSrc) {
+    if (!pSrc)
+        ZTSTD_THROW_BAD_PARAM("pSrc");
+    return CParamsImpl::From(pSrc)->GetInternalData();
+}
+
 // Clone and Duplicate: a new container with the source's names in order and
 // a value made from each of the source's.
 template <class MakeValue>
@@ -44,12 +58,7 @@ void CopyInOrder(const ParamsMap& source, Params** ppParams, MakeValue makeValue
 void CParamsImpl::Clone(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
-    CopyInOrder(m_map, ppParams, [](Value* pValue) {
-        // The clone's one reference passes to the copy.
-        ZTSTD::CPointer<Value> pClone;
-        pValue->Clone(&pClone);
-        return pClone;
-    });
+    CopyInOrder(m_map, ppParams, ClonedValue);
 }
 
 void CParamsImpl::Duplicate(Params** ppParams) {
@@ -90,23 +99,18 @@ int32_t CParamsImpl::Compare(Params* pParams) {
 void CParamsImpl::CopyFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    if (!pSrc)
-        ZTSTD_THROW_BAD_PARAM("pSrc");
+    const ParamsMap& source = SourceMap(pSrc);
     const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : From(pSrc)->m_map) {
-        ZTSTD::CPointer<Value> pClone;
-        entry.pValue->Clone(&pClone);
-        StoreSharedNoClaim(entry, std::move(pClone), pPool);
-    }
+    for (const auto& entry : source)
+        StoreSharedNoClaim(entry, ClonedValue(entry.pValue), pPool);
 }
 
 void CParamsImpl::MoveFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    if (!pSrc)
-        ZTSTD_THROW_BAD_PARAM("pSrc");
+    const ParamsMap& source = SourceMap(pSrc);
     const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : From(pSrc)->m_map)
+    for (const auto& entry : source)
         StoreSharedNoClaim(entry, HeldValue(entry.pValue), pPool);
     // Still under this container's writer claim: a move from itself meets it
     // in the source's Clear and ends the process.

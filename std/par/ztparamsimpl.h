@@ -55,6 +55,9 @@ private:
     void StoreSharedNoClaim(const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value,
                             ZTPAR_STRPOOL::StringsPool* pPool);
     void CheckWritable() const;
+    // For a writer holding the claim: stops on a frozen container, takes the
+    // name through the pool as every write does, and finds the entry's place.
+    ParamsMap::Place WriterPlace(const wchar_t* szwName, bool& bFound);
 
     // 0 free, n > 0 readers, -1 one writer; changed only by interlocked calls.
     volatile LONG m_nClaim = 0;

@@ -263,12 +263,7 @@ void ZTPAR_DeserializeFromStream(ZTPAR::ReadStream* pFs, uint32_t dwOptions, ZTP
         ZTSTD_THROW_BAD_PARAM("ppParams");
     if (pFormat->nSize != sizeof(ZTPAR::SerFormat))
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
-    std::unique_ptr<ZTPAR::CrcState> pCrcState;
-    if (pCrc) {
-        pCrcState.reset(new (std::nothrow) ZTPAR::CrcState);
-        if (!pCrcState)
-            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
-    }
+    const std::unique_ptr<ZTPAR::CrcState> pCrcState = ZTPAR::NewCrcStateIf(pCrc != nullptr);
     const size_t nBuffer = nSizeHint > 0 && nSizeHint < ZTPAR::kDefaultBuffer ? nSizeHint : ZTPAR::kDefaultBuffer;
     const uint32_t nLimit = nSizeHint ? nSizeHint : ZTPAR::kDefaultCountLimit;
     ZTPAR::CBinReader reader(pFs, pCrcState.get(), nBuffer, nLimit, nSizeHint);

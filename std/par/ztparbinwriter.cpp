@@ -11,6 +11,15 @@
 
 namespace ZTPAR {
 
+std::unique_ptr<CrcState> NewCrcStateIf(bool bWanted) {
+    if (!bWanted)
+        return nullptr;
+    std::unique_ptr<CrcState> pState(new (std::nothrow) CrcState);
+    if (!pState)
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
+    return pState;
+}
+
 namespace {
 
 [[noreturn]] void ThrowCorrupt(int nLine) {
@@ -130,12 +139,7 @@ void ZTPAR_SerializeToStream(ZTPAR::WriteStream* pFs, const ZTPAR::SerFormat* pF
         ZTSTD_THROW_BAD_PARAM("pFormat");
     if (pFormat->nSize != sizeof(ZTPAR::SerFormat) || pFormat->nVersion > 1)
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
-    std::unique_ptr<ZTPAR::CrcState> pCrcState;
-    if (pCrc) {
-        pCrcState.reset(new (std::nothrow) ZTPAR::CrcState);
-        if (!pCrcState)
-            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
-    }
+    const std::unique_ptr<ZTPAR::CrcState> pCrcState = ZTPAR::NewCrcStateIf(pCrc != nullptr);
     ZTPAR::CBinWriter writer(pFs, pFormat->dwFlags, pCrcState.get(), nBufferSize);
     if (!(pFormat->dwFlags & ZTPAR_SF_BINARY)) {
         ZTPAR::WriteParamsXml(writer, pParams);

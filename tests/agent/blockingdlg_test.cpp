@@ -1,6 +1,7 @@
 // The blocking-applications dialog (mode 2) as the agent sees it: the
 // request's texts and table in a real window, and the button pressed as the
 // full exit code.
+#include "support/temp_path.h"
 #include "ombrel_run.h"
 #include "rovik/ombrel/blockingdlg_res.h"
 
@@ -85,7 +86,6 @@ struct RunningDialog {
     std::optional<DWORD> ExitCode() { return child.Wait(kExitTimeoutMs); }
 };
 
-std::wstring Text(HWND window, int id) { return Control(window, id).text; }
 
 // The widths of every column of the dialog's list.
 std::vector<int> ColumnWidths(HWND window) {
@@ -103,11 +103,12 @@ TEST(BlockingDialog, ShowsTheRequestTextsAndTableSortedTopMost) {
     ASSERT_NE(nullptr, dialog.window);
 
     EXPECT_EQ(L"Patch for Office", WindowText(dialog.window));
-    EXPECT_EQ(L"Close these programs", Text(dialog.window, IDC_BLOCKING_HEADCAPT));
-    EXPECT_EQ(L"They hold files the patch replaces:", Text(dialog.window, IDC_BLOCKING_HEADDESC));
-    EXPECT_EQ(L"&Try again", Text(dialog.window, IDRETRY));
-    EXPECT_EQ(L"Go on", Text(dialog.window, IDIGNORE));
-    EXPECT_EQ(L"Stop", Text(dialog.window, IDCANCEL));
+    ExpectTexts(dialog.window, {
+         {IDC_BLOCKING_HEADCAPT, L"Close these programs"},
+         {IDC_BLOCKING_HEADDESC, L"They hold files the patch replaces:"},
+         {IDRETRY, L"&Try again"},
+         {IDIGNORE, L"Go on"},
+         {IDCANCEL, L"Stop"}});
     EXPECT_TRUE(DescribeWindow(dialog.window).exStyle & WS_EX_TOPMOST);
 
     const ControlInfo listInfo = Control(dialog.window, IDC_BLOCKING_LIST);
@@ -256,9 +257,7 @@ private:
 class ScopedTempRoot {
 public:
     ScopedTempRoot() {
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
-        m_root = std::wstring(szwTemp) + L"ombrel-blocking-" + std::to_wstring(GetCurrentProcessId());
+        m_root = testsupport::TempPath(L"ombrel-blocking-" + std::to_wstring(GetCurrentProcessId()));
         CreateDirectoryW(m_root.c_str(), nullptr);
         DeleteFileW(LogPath().c_str());
     }

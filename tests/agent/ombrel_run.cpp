@@ -20,6 +20,13 @@ Shown Classify(HWND window) {
 
 }  // namespace
 
+std::wstring Text(HWND window, int id) { return Control(window, id).text; }
+
+void ExpectTexts(HWND window, std::initializer_list<ExpectedText> texts) {
+    for (const ExpectedText& expected : texts)
+        EXPECT_EQ(expected.szwText, Text(window, expected.id)) << "control " << expected.id;
+}
+
 std::ostream& operator<<(std::ostream& out, Shown shown) {
     switch (shown) {
         case Shown::Nothing: return out << "nothing";

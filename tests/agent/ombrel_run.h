@@ -6,6 +6,7 @@
 
 #include "tests/driver/request.h"
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,6 +33,16 @@ DWORD AnsweredExitCode(Shown shown);
 // Starts ombrel.exe (or the stand-in given) with the arguments, answers
 // whatever dialog it shows and waits for the end.
 Outcome RunAndAnswer(const std::wstring& arguments, const std::wstring& exe = {});
+
+// The text of the dialog's control with the id.
+std::wstring Text(HWND window, int id);
+
+struct ExpectedText {
+    int id;
+    const wchar_t* szwText;
+};
+// Each control's text is the one given.
+void ExpectTexts(HWND window, std::initializer_list<ExpectedText> texts);
 
 // Fills the request with everything any of the three dialogs needs, so the
 // mode alone decides what shows. The mode value itself is not written.

@@ -69,7 +69,6 @@ bool HoldsFor(const std::function<bool()>& condition, DWORD periodMs) {
     return !WaitUntil([&] { return !condition(); }, periodMs);
 }
 
-std::wstring Text(HWND window, int id) { return Control(window, id).text; }
 
 void ExpectRestartAnswer(RunningPrompt& prompt, PressWay way = PressWay::Click) {
     PressButton(prompt.window, IDC_RESTART_BTN_RESTART, way);
@@ -103,11 +102,12 @@ TEST(RestartPrompt, ShowsTheRequestTextsCentredAndTopMost) {
 
     EXPECT_EQ(L"Contoso maintenance", WindowText(prompt.window));
     EXPECT_EQ(questionText, Text(prompt.window, IDC_RESTART_QUESTION));
-    EXPECT_EQ(L"A restart is needed", Text(prompt.window, IDC_RESTART_QUESTION_STATIC));
-    EXPECT_EQ(L"&Restart now", Text(prompt.window, IDC_RESTART_BTN_RESTART));
-    EXPECT_EQ(L"Later", Text(prompt.window, IDC_RESTART_BTN_POSTPONE));
-    EXPECT_EQ(L"Restart in:", Text(prompt.window, IDC_RESTART_TIME_LEFT_MSG));
-    EXPECT_EQ(L"60", Text(prompt.window, IDC_RESTART_SECONDS_LEFT));
+    ExpectTexts(prompt.window, {
+         {IDC_RESTART_QUESTION_STATIC, L"A restart is needed"},
+         {IDC_RESTART_BTN_RESTART, L"&Restart now"},
+         {IDC_RESTART_BTN_POSTPONE, L"Later"},
+         {IDC_RESTART_TIME_LEFT_MSG, L"Restart in:"},
+         {IDC_RESTART_SECONDS_LEFT, L"60"}});
 
     const ControlInfo question = Control(prompt.window, IDC_RESTART_QUESTION);
     EXPECT_EQ(L"RichEdit20W", question.className);
@@ -149,11 +149,12 @@ TEST(RestartPrompt, TemplateTextsWhereTheRequestHasNone) {
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
         EXPECT_EQ(L"Zemtrak Pardix", WindowText(prompt.window));
-        EXPECT_EQ(L"", Text(prompt.window, IDC_RESTART_QUESTION));
-        EXPECT_EQ(L"OS restart is required", Text(prompt.window, IDC_RESTART_QUESTION_STATIC));
-        EXPECT_EQ(L"Restart", Text(prompt.window, IDC_RESTART_BTN_RESTART));
-        EXPECT_EQ(L"Postpone", Text(prompt.window, IDC_RESTART_BTN_POSTPONE));
-        EXPECT_EQ(L"Seconds left:", Text(prompt.window, IDC_RESTART_TIME_LEFT_MSG));
+        ExpectTexts(prompt.window, {
+             {IDC_RESTART_QUESTION, L""},
+             {IDC_RESTART_QUESTION_STATIC, L"OS restart is required"},
+             {IDC_RESTART_BTN_RESTART, L"Restart"},
+             {IDC_RESTART_BTN_POSTPONE, L"Postpone"},
+             {IDC_RESTART_TIME_LEFT_MSG, L"Seconds left:"}});
         ExpectRestartAnswer(prompt);
     }
 }

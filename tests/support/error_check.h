@@ -18,17 +18,22 @@ struct RaisedError {
     std::wstring wstrMessage;
 };
 
+// What a caught error says, into the result.
+inline void DescribeError(ZTERR::Error& error, RaisedError& result) {
+    result.bRaised = true;
+    result.wstrModule = error.GetModule();
+    result.nCode = error.GetId();
+    result.nSubcode = error.GetErrorSubcode();
+    result.wstrMessage = error.GetMsg() ? error.GetMsg() : L"";
+}
+
 inline RaisedError CatchError(const std::function<void()>& call) {
     RaisedError result;
     try {
         call();
     } catch (ZTERR::Error* pRaw) {
         ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        result.bRaised = true;
-        result.wstrModule = pError->GetModule();
-        result.nCode = pError->GetId();
-        result.nSubcode = pError->GetErrorSubcode();
-        result.wstrMessage = pError->GetMsg() ? pError->GetMsg() : L"";
+        DescribeError(*pError, result);
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include "std/base/cpointer.h"
 #include "std/err/error.h"
 #include "std/hstd/ztinit.h"
+#include "support/error_check.h"
 
 namespace io_test {
 
@@ -58,12 +59,7 @@ inline bool Exists(const std::wstring& wstrPath) {
     return GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-struct Raised {
-    bool bRaised = false;
-    std::wstring wstrModule;
-    int nCode = 0;
-    int nSubcode = 0;
-    std::wstring wstrMessage;
+struct Raised : testsupport::RaisedError {
     int nNewestTemplate = 0;
     std::wstring wstrLocPar1;
     std::wstring wstrLocPar3;
@@ -76,11 +72,7 @@ inline Raised Catch(const std::function<void()>& call) {
         call();
     } catch (ZTERR::Error* pRaw) {
         ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        r.bRaised = true;
-        r.wstrModule = pError->GetModule();
-        r.nCode = pError->GetId();
-        r.nSubcode = pError->GetErrorSubcode();
-        r.wstrMessage = pError->GetMsg() ? pError->GetMsg() : L"";
+        testsupport::DescribeError(*pError, r);
         ZTSTD::CPointer<ZTERR::ErrorLocalization> pLoc;
         if (pError->GetError2()->QueryInterface("ZTERR::ErrorLocalization", reinterpret_cast<void**>(&pLoc))) {
             r.nNewestTemplate = pLoc->LocGetFormatId();
