@@ -96,22 +96,22 @@ int32_t CParamsImpl::Compare(Params* pParams) {
     return 0;
 }
 
-void CParamsImpl::CopyFrom(Params* pSrc) {
-    ClaimScope claim(*this, ClaimScope::Writer);
+void CParamsImpl::StoreEachNoClaim(Params* pSrc, bool bClones) {
     CheckWritable();
     const ParamsMap& source = SourceMap(pSrc);
     const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
     for (const auto& entry : source)
-        StoreSharedNoClaim(entry, ClonedValue(entry.pValue), pPool);
+        StoreSharedNoClaim(entry, bClones ? ClonedValue(entry.pValue) : HeldValue(entry.pValue), pPool);
+}
+
+void CParamsImpl::CopyFrom(Params* pSrc) {
+    ClaimScope claim(*this, ClaimScope::Writer);
+    StoreEachNoClaim(pSrc, true);
 }
 
 void CParamsImpl::MoveFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
-    CheckWritable();
-    const ParamsMap& source = SourceMap(pSrc);
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : source)
-        StoreSharedNoClaim(entry, HeldValue(entry.pValue), pPool);
+    StoreEachNoClaim(pSrc, false);
     // Still under this container's writer claim: a move from itself meets it
     // in the source's Clear and ends the process.
     pSrc->Clear();
