@@ -24,8 +24,7 @@ using agentdrv::RegValue;
 class TraceFile_Serial : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_wstrRoot = testsupport::TempPath(L"ombrel-trace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                           std::to_wstring(GetTickCount()));
+        m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-trace-");
         ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
         m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
     }

@@ -27,14 +27,19 @@ inline void DescribeError(ZTERR::Error& error, RaisedError& result) {
     result.wstrMessage = error.GetMsg() ? error.GetMsg() : L"";
 }
 
-inline RaisedError CatchError(const std::function<void()>& call) {
-    RaisedError result;
+// Runs the call; a framework error it raises goes to onError, then is let go.
+inline void OnRaisedError(const std::function<void()>& call, const std::function<void(ZTERR::Error&)>& onError) {
     try {
         call();
     } catch (ZTERR::Error* pRaw) {
         ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        DescribeError(*pError, result);
+        onError(*pError);
     }
+}
+
+inline RaisedError CatchError(const std::function<void()>& call) {
+    RaisedError result;
+    OnRaisedError(call, [&](ZTERR::Error& error) { DescribeError(error, result); });
     return result;
 }
 

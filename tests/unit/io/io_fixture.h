@@ -68,19 +68,16 @@ struct Raised : testsupport::RaisedError {
 
 inline Raised Catch(const std::function<void()>& call) {
     Raised r;
-    try {
-        call();
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        testsupport::DescribeError(*pError, r);
+    testsupport::OnRaisedError(call, [&](ZTERR::Error& error) {
+        testsupport::DescribeError(error, r);
         ZTSTD::CPointer<ZTERR::ErrorLocalization> pLoc;
-        if (pError->GetError2()->QueryInterface("ZTERR::ErrorLocalization", reinterpret_cast<void**>(&pLoc))) {
+        if (error.GetError2()->QueryInterface("ZTERR::ErrorLocalization", reinterpret_cast<void**>(&pLoc))) {
             r.nNewestTemplate = pLoc->LocGetFormatId();
             r.wstrLocPar1 = pLoc->LocGetPar(1);
             r.wstrLocPar3 = pLoc->LocGetPar(3);
             r.wstrLocPar4 = pLoc->LocGetPar(4);
         }
-    }
+    });
     return r;
 }
 

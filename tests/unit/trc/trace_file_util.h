@@ -14,8 +14,7 @@
 class TraceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_wstrFolder = testsupport::TempPath(L"trctest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                             std::to_wstring(GetTickCount()));
+        m_wstrFolder = testsupport::UniqueTempPath(L"trctest-");
         ASSERT_TRUE(CreateDirectoryW(m_wstrFolder.c_str(), nullptr));
     }
     void TearDown() override {
