@@ -25,12 +25,7 @@ std::map<std::string, std::wstring>& Table() {
 }
 
 ZTSTD::CPointer<ZTSTD::CriticalSection> StringsLock() {
-    AcquireSRWLockShared(&g_lockGuard);
-    ZTSTD::CriticalSection* pLock = g_pStringsLock;
-    if (pLock)
-        pLock->AddRef();
-    ReleaseSRWLockShared(&g_lockGuard);
-    return ZTSTD::CPointer<ZTSTD::CriticalSection>(pLock);
+    return ZTSTD::TakeShared(g_lockGuard, g_pStringsLock);
 }
 
 ZTSTD::CPointer<ZTSTD::CriticalSection> StringsLockOrStop() {

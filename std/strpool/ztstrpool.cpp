@@ -113,12 +113,7 @@ ZTSTD::CPointer<StringsPool> CreateStringsPool() {
 }
 
 ZTSTD::CPointer<StringsPool> GetProcessPool() {
-    AcquireSRWLockShared(&g_poolLock);
-    StringsPool* pPool = g_pProcessPool;
-    if (pPool)
-        pPool->AddRef();
-    ReleaseSRWLockShared(&g_poolLock);
-    return ZTSTD::CPointer<StringsPool>(pPool);
+    return ZTSTD::TakeShared(g_poolLock, g_pProcessPool);
 }
 
 void ReleaseCountedString(CountedString* pString) noexcept {
