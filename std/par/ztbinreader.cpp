@@ -74,9 +74,7 @@ void CBinReader::StartInflate() {
     try {
         zlib_chk(inflateInit2(m_pInflate.get(), -15), __LINE__);
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-        ZTERR_TRACE_CAUGHT(5, pError, L"ZTPAR", "ZTPAR::CBinReader::FillBuffer");
-        ZTERR_TRACE_CAUGHT(4, pError, L"ZTPAR", "ZTPAR::CBinReader::FillBuffer");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(4, L"ZTPAR", "ZTPAR::CBinReader::FillBuffer"));
         m_pInflate.reset();
         ZTERR_RethrowError(pError.Detach());
     }
