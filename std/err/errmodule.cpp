@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "std/base/ztsharedslot.h"
 #include "std/err/cerror.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"

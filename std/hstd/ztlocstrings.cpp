@@ -8,6 +8,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
+#include "std/base/ztsharedslot.h"
 #include "std/err/errloc.h"
 #include "std/io/ztmd5.h"
 #include "std/trc/trace.h"

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "std/base/fatal.h"
+#include "std/base/ztsharedslot.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/memory/ztheap.h"

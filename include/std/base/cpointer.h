@@ -1,8 +1,6 @@
 // Smart pointers and owning holders of the framework.
 #pragma once
 
-#include <windows.h>
-
 #include <cstddef>
 #include <memory>
 #include <utility>
@@ -190,17 +188,5 @@ public:
 
     T& operator[](std::size_t i) const noexcept { return this->Get()[i]; }
 };
-
-// A reference to what a process-wide slot holds, read under its lock's
-// shared mode so the holder cannot let go of it in between; null stays null.
-template <class T>
-CPointer<T> TakeShared(SRWLOCK& lock, T* const& pSlot) {
-    AcquireSRWLockShared(&lock);
-    T* p = pSlot;
-    if (p)
-        p->AddRef();
-    ReleaseSRWLockShared(&lock);
-    return CPointer<T>(p);
-}
 
 }  // namespace ZTSTD
