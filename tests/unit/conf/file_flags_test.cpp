@@ -11,6 +11,7 @@
 #include "std/conf/ztflagstorages.h"
 #include "std/memory/ztmemchunk.h"
 #include "tests/support/framework_up.h"
+#include "tests/support/trace_capture.h"
 #include "tests/unit/io/io_fixture.h"
 
 namespace {
@@ -246,6 +247,34 @@ TEST(FileFlagIntegers, TwoTriesOverTheWholeText) {
         EXPECT_EQ(row.bInt64, ZTSTD::ConfFlags::ParseFileFlagInteger(row.szwText, nInt64)) << row.szwText;
         EXPECT_EQ(row.bInt64 ? row.nInt64 : 99, nInt64) << row.szwText;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the lock-file acquisitions the storage traced.
+size_t SharedLocks(const TraceCapture& capture) {
+    size_t n = 0;
+    for (const CapturedTrace& t : capture.m_vecCalls)
+        if (t.wstrFormat.rfind(L"%ls lock(", 0) == 0 && !t.vecTexts.empty() && t.vecTexts[0] == L"Shared")
+            ++n;
+    return n;
+}
+
+// A missing flag is given up at once; any other failure of the lock-free read
+// is tried again behind the writers, under the shared hold (here the flag's
+// name is taken by a folder, which no open can read).
+TEST_F(FileFlags, OnlyAReadThatFailedOtherwiseThanNotFoundTakesTheLock) {
+    Put(L"plain", "5");
+    CreateDirectoryW((m_wstrFolder + L"folder").c_str(), nullptr);
+    TraceCapture capture(5);
+    EXPECT_EQ(5L, m_pFlags->LoadFlag(L"plain", 7L));
+    EXPECT_EQ(7L, m_pFlags->LoadFlag(L"none", 7L));
+    EXPECT_EQ(0u, SharedLocks(capture));
+    EXPECT_EQ(7L, m_pFlags->LoadFlag(L"folder", 7L));
+    EXPECT_EQ(1u, SharedLocks(capture));
+    EXPECT_FALSE(io_test::Exists(m_wstrFolder + L".lock"));
 }
 
 }  // namespace
