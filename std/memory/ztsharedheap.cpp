@@ -130,7 +130,10 @@ HANDLE ZTSTD_GetSharedHeap() {
 }
 
 void* ZTSTD_HeapAlloc(size_t nSize) {
-    HANDLE hHeap = ZTSTD_GetSharedHeap();
+    return ZTSTD_HeapAllocRetrying(ZTSTD_GetSharedHeap(), nSize);
+}
+
+void* ZTSTD_HeapAllocRetrying(HANDLE hHeap, size_t nSize) {
     if (!hHeap)
         return nullptr;
     for (;;) {
