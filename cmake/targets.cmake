@@ -79,10 +79,10 @@ endfunction()
 
 # Core runtime: counted objects, fatal stop, errors, tracing, memory, text
 # conversions, time, platform wrappers, file access, threads, string pool.
-# In the folders the order is base, trc, err, memory, conv, strings, time, io,
-# win32, thr, strpool: each includes only those before it.
+# In the folders the order is base, trc, err, memory, conv, strings, time,
+# win32, io, thr, strpool: each includes only those before it.
 ombrel_layer(ztcore
-  MODULES std/base std/trc std/err std/memory std/strings std/time std/io/ztio std/win32 std/thr
+  MODULES std/base std/trc std/err std/memory std/strings std/time std/win32 std/io/ztio std/thr
     std/strpool std/network std/curl std/opentracing
   HEADERS std/base std/trc std/err std/memory std/conv std/time std/io std/win32 std/thr std/strpool
   LIBS ombrel_crypto ombrel_boost ZLIB::ZLIB

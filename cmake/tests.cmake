@@ -43,12 +43,16 @@ function(ombrel_test_exe name)
     PROPERTIES TIMEOUT 300 ${lock})
 endfunction()
 
+# Groups whose tests hold files across processes run alone, like the agent tests.
+set(OMBREL_DESKTOP_LOCK_GROUPS io_holders)
 file(GLOB unit_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(dir IN LISTS unit_dirs)
   if(IS_DIRECTORY ${dir})
     get_filename_component(group ${dir} NAME)
     ombrel_sources(group_sources ${dir}/*.cpp)
-    if(group_sources)
+    if(group_sources AND group IN_LIST OMBREL_DESKTOP_LOCK_GROUPS)
+      ombrel_test_exe(unit_${group} ${group_sources} RESOURCE_LOCK desktop)
+    elseif(group_sources)
       ombrel_test_exe(unit_${group} ${group_sources})
     endif()
   endif()
@@ -106,6 +110,13 @@ add_test(NAME build_layers_hold
 if(TARGET ombrel)
   add_test(NAME ombrel_exe_is_pe32_with_system_imports
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
+endif()
+# Denials that only a non-root user meets, in a Wine prefix of uid 65534.
+if(TARGET io_denied_child)
+  add_test(NAME io_permanent_denials_as_uid_65534
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/io-nobody $<TARGET_FILE_DIR:io_denied_child>
+      ${CMAKE_BINARY_DIR}/wine-nobody)
+  set_tests_properties(io_permanent_denials_as_uid_65534 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
 if(TARGET bench_trace)
   target_link_libraries(bench_trace PRIVATE ombrel_spdlog)

@@ -1,293 +1,224 @@
 // The parameter container against a std::map tree doing the same work: build
-// 100,000 leaves of mixed kinds three containers deep, look every name up,
-// enumerate everything, clone the whole tree. Prints times and ratios.
+// 100,000 leaves of mixed kinds three containers deep and free them, look
+// every name up (on one thread and on several at once), enumerate everything,
+// clone the whole tree. The sides alternate which goes first in each round;
+// medians, spreads and ns per operation are printed, then each ratio against
+// its goal.
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
-#include <memory>
-#include <string>
-#include <variant>
+#include <latch>
+#include <thread>
 #include <vector>
 
-#include "std/base/cpointer.h"
+#include "par_tree.h"
+#include "rounds.h"
 #include "std/err/error.h"
-#include "std/par/ztparams.h"
 #include "std/par/ztparfactory.h"
+#include "std_tree.h"
+
+namespace ParBench {
 
 namespace {
 
 using ZTSTD::CPointer;
 
-constexpr int c_nGroups = 20;
-constexpr int c_nSections = 50;
-constexpr int c_nLeaves = 100;  // 20 x 50 x 100 = 100,000 leaves
-constexpr int c_nRounds = 5;
+constexpr int c_nRounds = 9;
+constexpr int c_nReaders = 4;
 
-struct Names {
-    std::vector<std::wstring> groups, sections, leaves;
+// Runs the two sides of a round, the container first in even rounds.
+void Alternate(int nRound, const std::function<void()>& par, const std::function<void()>& peer) {
+    if (nRound % 2 == 0) {
+        par();
+        peer();
+    } else {
+        peer();
+        par();
+    }
+}
+
+// Times one call.
+template <class F>
+double Time(F&& f) {
+    const double dStart = NowMs();
+    f();
+    return NowMs() - dStart;
+}
+
+// c_nReaders threads run work(reader) at once; the wall time of all of them.
+double TimeReaders(const std::function<void(int)>& work) {
+    std::latch start(c_nReaders + 1);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < c_nReaders; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            work(i);
+        });
+    }
+    start.arrive_and_wait();
+    const double dStart = NowMs();
+    for (auto& thread : threads)
+        thread.join();
+    return NowMs() - dStart;
+}
+
+struct Run {
+    Names names = MakeNames();
+    Goals goals;
+    size_t nParCheck = 0, nStdCheck = 0;
+    bool bMismatch = false;
+
+    void Expect(const char* szWhat, size_t nPar, size_t nStd) {
+        if (nPar == nStd)
+            return;
+        std::printf("mismatch in %s: ZTPAR %u, std::map %u\n", szWhat, unsigned(nPar), unsigned(nStd));
+        bMismatch = true;
+    }
+
+    void BuildAndFree() {
+        Measure build{"build", c_nEntryCount}, drop{"free", c_nEntryCount}, both{"build + free", c_nEntryCount};
+        for (int r = 0; r < c_nRounds; ++r) {
+            Alternate(
+                r,
+                [&] {
+                    CPointer<ZTPAR::Params> p;
+                    const double dBuild = Time([&] { p = ParBuild(names); });
+                    const double dFree = Time([&] { p.Release(); });
+                    build.par.Add(dBuild), drop.par.Add(dFree), both.par.Add(dBuild + dFree);
+                },
+                [&] {
+                    std::unique_ptr<StdTree> p;
+                    const double dBuild = Time([&] { p = StdBuild(names); });
+                    const double dFree = Time([&] { p.reset(); });
+                    build.peer.Add(dBuild), drop.peer.Add(dFree), both.peer.Add(dBuild + dFree);
+                });
+        }
+        PrintMeasure(build);
+        PrintMeasure(drop);
+        PrintMeasure(both);
+        goals.Note("build", build.par.Median(), build.peer.Median());
+        goals.Note("free", drop.par.Median(), drop.peer.Median());
+        goals.Check("build + free", both.par.Median(), both.peer.Median(), 1.2,
+                    "a leaf is 2.57 heap blocks (value object, pool name, 3 of 7 kinds a payload, binary two)"
+                    " against the map's 2.29 (key, node, 2 of 7 a payload); see the build and free rows");
+    }
+
+    void Read(ZTPAR::Params* pPar, const StdTree& std) {
+        Measure look{"look up every name", c_nLookUpCount};
+        for (int r = 0; r < c_nRounds; ++r) {
+            Alternate(
+                r, [&] { look.par.Add(Time([&] { nParCheck = ParLookUp(pPar, names); })); },
+                [&] { look.peer.Add(Time([&] { nStdCheck = StdLookUp(std, names); })); });
+        }
+        Expect("look up", nParCheck, nStdCheck);
+        PrintMeasure(look);
+        goals.Check("look up every name", look.par.Median(), look.peer.Median(), 1.0,
+                    "each look-up takes and gives back the claim and a reference on the value it hands out:"
+                    " four interlocked operations, and the value object's own cache line, that the map has not");
+
+        Measure walk{"enumerate", c_nEntryCount};
+        for (int r = 0; r < c_nRounds; ++r) {
+            Alternate(
+                r, [&] { walk.par.Add(Time([&] { nParCheck = ParEnumerate(pPar); })); },
+                [&] { walk.peer.Add(Time([&] { nStdCheck = StdEnumerate(std); })); });
+        }
+        Expect("enumerate", nParCheck, nStdCheck);
+        PrintMeasure(walk);
+        goals.Check("enumerate", walk.par.Median(), walk.peer.Median(), 1.0,
+                    "a virtual callback and a virtual GetType per entry, a QueryInterface per container");
+
+        // The claim word's shared path: readers of one tree, each starting at
+        // another group.
+        Measure readers{"look up, 4 reader threads", c_nLookUpCount * c_nReaders};
+        std::vector<size_t> vecPar(c_nReaders), vecStd(c_nReaders);
+        for (int r = 0; r < c_nRounds; ++r) {
+            Alternate(
+                r,
+                [&] {
+                    readers.par.Add(TimeReaders(
+                        [&](int i) { vecPar[i] = ParLookUp(pPar, names, i * c_nGroups / c_nReaders); }));
+                },
+                [&] {
+                    readers.peer.Add(TimeReaders(
+                        [&](int i) { vecStd[i] = StdLookUp(std, names, i * c_nGroups / c_nReaders); }));
+                });
+        }
+        for (int i = 0; i < c_nReaders; ++i)
+            Expect("reader threads", vecPar[i], vecStd[i]);
+        PrintMeasure(readers);
+        goals.Note("look up, 4 reader threads", readers.par.Median(), readers.peer.Median());
+    }
+
+    void CloneAndFree(ZTPAR::Params* pPar, const StdTree& std) {
+        Measure clone{"clone", c_nEntryCount}, both{"clone + free", c_nEntryCount};
+        bool bEqual = true;
+        for (int r = 0; r < c_nRounds; ++r) {
+            Alternate(
+                r,
+                [&] {
+                    CPointer<ZTPAR::Params> p;
+                    const double dClone = Time([&] { pPar->Clone(&p); });
+                    if (r == 0)
+                        bEqual = p->Compare(pPar) == 0;
+                    const double dFree = Time([&] { p.Release(); });
+                    clone.par.Add(dClone), both.par.Add(dClone + dFree);
+                },
+                [&] {
+                    std::unique_ptr<StdTree> p;
+                    const double dClone = Time([&] { p = StdClone(std); });
+                    const double dFree = Time([&] { p.reset(); });
+                    clone.peer.Add(dClone), both.peer.Add(dClone + dFree);
+                });
+        }
+        if (!bEqual) {
+            std::printf("mismatch: the clone differs from its source\n");
+            bMismatch = true;
+        }
+        PrintMeasure(clone);
+        PrintMeasure(both);
+        goals.Note("clone", clone.par.Median(), clone.peer.Median());
+        goals.Check("clone + free", both.par.Median(), both.peer.Median(), 1.0,
+                    "each value clone is a new object from the factory, each name one more pool reference");
+    }
+
+    void DuplicateAlone(ZTPAR::Params* pPar) {
+        Samples dup;
+        for (int r = 0; r < c_nRounds; ++r) {
+            CPointer<ZTPAR::Params> p;
+            dup.Add(Time([&] { pPar->Duplicate(&p); }));
+        }
+        std::printf("%-30s %-9s %10.2f %10.2f - %8.2f %10.1f  (no peer)\n", "duplicate", "ZTPAR", dup.Median(),
+                    dup.Min(), dup.Max(), dup.Median() * 1e6 / c_nEntryCount);
+    }
+
+    int Go() {
+        std::printf("%u leaves (7 kinds) in %u containers, 3 deep; %d rounds, sides alternating\n",
+                    unsigned(c_nLeafCount), unsigned(c_nEntryCount - c_nLeafCount + 1), c_nRounds);
+        PrintHeader();
+        BuildAndFree();
+        CPointer<ZTPAR::Params> pPar = ParBuild(names);
+        std::unique_ptr<StdTree> pStd = StdBuild(names);
+        Read(pPar, *pStd);
+        CloneAndFree(pPar, *pStd);
+        DuplicateAlone(pPar);
+        if (bMismatch)
+            return 3;
+        goals.Print();
+        return 0;
+    }
 };
-
-Names MakeNames() {
-    Names names;
-    wchar_t szw[32];
-    for (int i = 0; i < c_nGroups; ++i) {
-        swprintf(szw, 32, L"group_%02d", i);
-        names.groups.push_back(szw);
-    }
-    for (int i = 0; i < c_nSections; ++i) {
-        swprintf(szw, 32, L"Section%02d", i);
-        names.sections.push_back(szw);
-    }
-    for (int i = 0; i < c_nLeaves; ++i) {
-        swprintf(szw, 32, L"value.%03d.name", (i * 37) % c_nLeaves);
-        names.leaves.push_back(szw);
-    }
-    return names;
-}
-
-// ---- the std::map tree ----
-
-struct StdTree;
-struct Box {
-    std::unique_ptr<StdTree> p;
-    Box() = default;
-    explicit Box(std::unique_ptr<StdTree> q) : p(std::move(q)) {}
-    Box(const Box& other);
-    Box(Box&&) noexcept = default;
-    Box& operator=(Box&&) noexcept = default;
-};
-using StdValue =
-    std::variant<std::wstring, bool, int32_t, int64_t, double, std::string, std::vector<uint8_t>, Box>;
-struct StdTree {
-    std::map<std::wstring, StdValue> entries;
-};
-Box::Box(const Box& other) : p(other.p ? std::make_unique<StdTree>(*other.p) : nullptr) {}
-
-StdValue StdLeaf(int i) {
-    switch (i % 7) {
-        case 0: return std::wstring(L"text of a string value ") + std::to_wstring(i);
-        case 1: return (i & 8) != 0;
-        case 2: return static_cast<int32_t>(i);
-        case 3: return static_cast<int64_t>(i) << 20;
-        case 4: return i * 0.5;
-        case 5: return std::string("2024-05-17");
-        default: return std::vector<uint8_t>(16, static_cast<uint8_t>(i));
-    }
-}
-
-std::unique_ptr<StdTree> StdBuild(const Names& names) {
-    auto pRoot = std::make_unique<StdTree>();
-    int n = 0;
-    for (const auto& g : names.groups) {
-        auto pGroup = std::make_unique<StdTree>();
-        for (const auto& s : names.sections) {
-            auto pSection = std::make_unique<StdTree>();
-            for (const auto& l : names.leaves)
-                pSection->entries.emplace(l, StdLeaf(n++));
-            pGroup->entries.emplace(s, Box(std::move(pSection)));
-        }
-        pRoot->entries.emplace(g, Box(std::move(pGroup)));
-    }
-    return pRoot;
-}
-
-size_t StdLookUp(const StdTree& root, const Names& names) {
-    size_t nFound = 0;
-    for (const auto& g : names.groups) {
-        const StdTree& group = *std::get<Box>(root.entries.find(g)->second).p;
-        for (const auto& s : names.sections) {
-            const StdTree& section = *std::get<Box>(group.entries.find(s)->second).p;
-            for (const auto& l : names.leaves)
-                nFound += section.entries.find(l) != section.entries.end();
-        }
-    }
-    return nFound;
-}
-
-size_t StdEnumerate(const StdTree& tree) {
-    size_t n = 0;
-    for (const auto& entry : tree.entries) {
-        ++n;
-        if (const Box* pBox = std::get_if<Box>(&entry.second))
-            n += StdEnumerate(*pBox->p);
-    }
-    return n;
-}
-
-// ---- the parameter container ----
-
-CPointer<ZTPAR::Value> ParLeaf(ZTPAR::ValuesFactory* pFactory, int i, const std::wstring& wstrText) {
-    CPointer<ZTPAR::Value> pValue;
-    switch (i % 7) {
-        case 0: { CPointer<ZTPAR::StringValue> p; ZTPAR::CreateValue(wstrText.c_str(), &p); pValue.Attach(p.Detach()); break; }
-        case 1: { CPointer<ZTPAR::BoolValue> p; ZTPAR::CreateValue((i & 8) != 0, &p); pValue.Attach(p.Detach()); break; }
-        case 2: { CPointer<ZTPAR::IntValue> p; ZTPAR::CreateValue(static_cast<int32_t>(i), &p); pValue.Attach(p.Detach()); break; }
-        case 3: { CPointer<ZTPAR::LongValue> p; ZTPAR::CreateValue(static_cast<int64_t>(i) << 20, &p); pValue.Attach(p.Detach()); break; }
-        case 4: { CPointer<ZTPAR::DoubleValue> p; ZTPAR::CreateValue(i * 0.5, &p); pValue.Attach(p.Detach()); break; }
-        case 5: { CPointer<ZTPAR::DateValue> p; ZTPAR::CreateValue("2024-05-17", &p); pValue.Attach(p.Detach()); break; }
-        default: {
-            CPointer<ZTPAR::BinaryValue> p;
-            pFactory->CreateBinaryValue(&p);
-            const std::vector<uint8_t> bytes(16, static_cast<uint8_t>(i));
-            p->SetValue(static_cast<const void*>(bytes.data()), bytes.size());
-            pValue.Attach(p.Detach());
-        }
-    }
-    return pValue;
-}
-
-CPointer<ZTPAR::Params> ParBuild(const Names& names) {
-    CPointer<ZTPAR::ValuesFactory> pFactory;
-    ZTPAR_GetValuesFactory(&pFactory);
-    CPointer<ZTPAR::Params> pRoot;
-    ZTPAR_CreateParams(&pRoot);
-    int n = 0;
-    for (const auto& g : names.groups) {
-        CPointer<ZTPAR::ParamsValue> pGroup;
-        pFactory->CreateParamsValue(&pGroup);
-        for (const auto& s : names.sections) {
-            CPointer<ZTPAR::ParamsValue> pSection;
-            pFactory->CreateParamsValue(&pSection);
-            for (const auto& l : names.leaves) {
-                const std::wstring wstrText = std::wstring(L"text of a string value ") + std::to_wstring(n);
-                pSection->GetValue()->AddValue(l.c_str(), ParLeaf(pFactory, n++, wstrText));
-            }
-            pGroup->GetValue()->AddValue(s.c_str(), pSection);
-        }
-        pRoot->AddValue(g.c_str(), pGroup);
-    }
-    return pRoot;
-}
-
-ZTPAR::Params* ParInner(ZTPAR::Params* p, const std::wstring& wstrName) {
-    CPointer<ZTPAR::Value> pValue;
-    p->GetValue(wstrName.c_str(), &pValue);
-    return static_cast<ZTPAR::ParamsValue*>(pValue.Get())->GetValue();  // still held by the tree
-}
-
-size_t ParLookUp(ZTPAR::Params* pRoot, const Names& names) {
-    size_t nFound = 0;
-    for (const auto& g : names.groups) {
-        ZTPAR::Params* pGroup = ParInner(pRoot, g);
-        for (const auto& s : names.sections) {
-            ZTPAR::Params* pSection = ParInner(pGroup, s);
-            for (const auto& l : names.leaves) {
-                CPointer<ZTPAR::Value> pValue;
-                nFound += pSection->GetValueNoThrow(l.c_str(), &pValue);
-            }
-        }
-    }
-    return nFound;
-}
-
-class Counter : public ZTPAR::EnumValuesCallback {
-public:
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    bool QueryInterface(const char*, void**) override { return false; }
-    bool OnValue(const wchar_t*, ZTPAR::Value* pValue) override {
-        ++m_n;
-        if (pValue->GetType() == ZTPAR::PARAMS_T)
-            Walk(static_cast<ZTPAR::ParamsValue*>(pValue)->GetValue());
-        return true;
-    }
-    void Walk(ZTPAR::Params* p) {
-        CPointer<ZTPAR::EnumValues> pEnum;
-        p->QueryInterface("ZTPAR::EnumValues", reinterpret_cast<void**>(&pEnum));
-        pEnum->Enumerate(this);
-    }
-    size_t m_n = 0;
-};
-
-size_t ParEnumerate(ZTPAR::Params* p) {
-    Counter counter;
-    counter.Walk(p);
-    return counter.m_n;
-}
-
-// ---- timing ----
-
-double NowMs() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
-// The best of the rounds.
-double Best(const std::function<void()>& work) {
-    double dBest = 1e300;
-    for (int i = 0; i < c_nRounds; ++i) {
-        const double dStart = NowMs();
-        work();
-        const double d = NowMs() - dStart;
-        if (d < dBest)
-            dBest = d;
-    }
-    return dBest;
-}
-
-void Report(const char* szWhat, double dPar, double dStd) {
-    std::printf("%-28s ZTPAR %9.2f ms   std::map %9.2f ms   ratio %6.2f\n", szWhat, dPar, dStd, dPar / dStd);
-}
-
-int Run() {
-    const Names names = MakeNames();
-    const size_t nLeaves = static_cast<size_t>(c_nGroups) * c_nSections * c_nLeaves;
-    const size_t nEntries = nLeaves + c_nGroups + static_cast<size_t>(c_nGroups) * c_nSections;
-
-    CPointer<ZTPAR::Params> pPar;
-    std::unique_ptr<StdTree> pStd;
-    const double dBuildPar = Best([&] { pPar.Release(); pPar = ParBuild(names); });
-    const double dBuildStd = Best([&] { pStd.reset(); pStd = StdBuild(names); });
-
-    size_t nParFound = 0, nStdFound = 0;
-    const double dLookPar = Best([&] { nParFound = ParLookUp(pPar, names); });
-    const double dLookStd = Best([&] { nStdFound = StdLookUp(*pStd, names); });
-
-    size_t nParSeen = 0, nStdSeen = 0;
-    const double dEnumPar = Best([&] { nParSeen = ParEnumerate(pPar); });
-    const double dEnumStd = Best([&] { nStdSeen = StdEnumerate(*pStd); });
-
-    CPointer<ZTPAR::Params> pParClone;
-    std::unique_ptr<StdTree> pStdClone;
-    const double dClonePar = Best([&] { pParClone.Release(); pPar->Clone(&pParClone); });
-    const double dCloneStd = Best([&] { pStdClone = std::make_unique<StdTree>(*pStd); });
-    const bool bCloneEqual = pParClone->Compare(pPar) == 0;
-
-    if (nParFound != nLeaves || nStdFound != nLeaves || nParSeen != nEntries || nStdSeen != nEntries ||
-        !bCloneEqual) {
-        std::printf("mismatch: found %u/%u, seen %u/%u of %u, clone equal %d\n", unsigned(nParFound),
-                    unsigned(nStdFound), unsigned(nParSeen), unsigned(nStdSeen), unsigned(nEntries), bCloneEqual);
-        return 3;
-    }
-
-    std::printf("%u leaves (7 kinds) in %u containers, 3 deep; best of %d rounds\n", unsigned(nLeaves),
-                unsigned(nEntries - nLeaves + 1), c_nRounds);
-    Report("build", dBuildPar, dBuildStd);
-    Report("look up every name", dLookPar, dLookStd);
-    Report("enumerate", dEnumPar, dEnumStd);
-    Report("clone", dClonePar, dCloneStd);
-    CPointer<ZTPAR::Params> pDup;
-    const double dDup = Best([&] { pDup.Release(); pPar->Duplicate(&pDup); });
-    std::printf("%-28s ZTPAR %9.2f ms\n", "duplicate (no std peer)", dDup);
-    return 0;
-}
 
 }  // namespace
+
+}  // namespace ParBench
 
 int main() {
     ZTPAR_Initialize();
     int nResult = 0;
     try {
-        nResult = Run();
+        ParBench::Run run;
+        nResult = run.Go();
     } catch (ZTERR::Error* pError) {
         std::printf("error %ls %d: %ls\n", pError->GetModule(), pError->GetId(), pError->GetMsg());
         pError->Release();

@@ -7,8 +7,9 @@
 #include "rovik/ombrel/messagedlg_res.h"
 #include "rovik/ombrel/request.h"
 #include "std/base/ztunique.h"
+#include "std/io/ztpath.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 
 namespace {
 
@@ -18,7 +19,9 @@ constexpr UINT kWithdrawalPeriodMs = 2000;
 // A bare file name would be searched for along the DLL path.
 bool HasDirectoryPart(const std::wstring& wstrPath)
 {
-    return wstrPath.find_last_of(L"\\/:") != std::wstring::npos;
+    std::wstring wstrFolder, wstrName, wstrExtension;
+    ZTSTD_SplitPath(wstrPath, wstrFolder, wstrName, wstrExtension);
+    return !wstrFolder.empty();
 }
 
 }  // namespace

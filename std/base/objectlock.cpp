@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "std/base/fatal.h"
+#include "std/base/ztwaitevent.h"
 
 namespace ZTSTD {
 
@@ -20,15 +20,6 @@ bool ObjectLock::Disallow() {
     return bWas;
 }
 
-namespace {
-// The process-wide wait event of the file layer is never signalled here; a
-// private unsignalled event gives the same ~100 ms pass.
-HANDLE GetWaitEvent() {
-    static const HANDLE hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    return hEvent;
-}
-}  // namespace
-
 void ObjectLock::WaitUnused() {
     for (;;) {
         {
@@ -37,9 +28,7 @@ void ObjectLock::WaitUnused() {
                 return;
         }
         Sleep(10);
-        HANDLE hEvent = GetWaitEvent();
-        if (!hEvent || WaitForSingleObject(hEvent, 90) == WAIT_FAILED)
-            ZTSTD_FatalStop();
+        ZTSTD_WaitOnWaitEvent(90);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "std/base/fatal.h"
 #include "std/base/globallocks.h"
 #include "std/base/ztunique.h"
+#include "std/conv/zttextops.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/memory/ztguardbuf.h"

@@ -15,6 +15,7 @@
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
 #include "std/hstd/ztusageguards.h"
+#include "std/io/ztioretry.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
 #include "std/strpool/ztstrpool.h"
@@ -42,7 +43,7 @@ namespace
     void ZTIO_InitializeHook() {}             // file access
     void ZTCSPWD_InitializeHook() {}          // crypto module
     void ZTTHR_InitializeModuleHook() {}      // threads module
-    void ClearIoSuspendedHook() {}            // the retrying file calls' I/O-suspended switch
+    void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() {}      // localised string table's lock
     void CreateThreadStoreHook() {}           // thread store

@@ -8,18 +8,11 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/win32/ztenvexpand.h"
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 
 void ZTSTD_TrimRight(std::wstring& wstrText) {
     const size_t nLast = wstrText.find_last_not_of(L"\t\n\r\f\v");
     wstrText.resize(nLast == std::wstring::npos ? 0 : nLast + 1);
-}
-
-std::wstring ZTSTD_ToUpperCopy(const std::wstring& wstrText) {
-    std::wstring wstrResult(wstrText);
-    if (!wstrResult.empty())
-        CharUpperBuffW(wstrResult.data(), static_cast<DWORD>(wstrResult.size()));
-    return wstrResult;
 }
 
 std::wstring ZTSTD_GetModuleDir() {

@@ -16,7 +16,7 @@
 #include "std/hstd/ztinit.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/traceinfo.h"
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 #include "std/win32/ztregquery.h"
 
 namespace

@@ -1,4 +1,6 @@
 // Whole-container operations: copies, merges, comparison and freezing.
+#include <utility>
+
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
 #include "std/par/ztparclaim.h"
@@ -9,13 +11,20 @@ namespace ZTPAR {
 
 namespace {
 
-// Appends to a new container that no one else sees yet, in map order, so
-// each entry goes to the end. The new key shares the source's pool entry.
-void AppendToNew(Params* pNew, const ZTPAR_STRPOOL::PooledString& name, Value* pValue) {
+using ZTPAR_STRPOOL::StringsPool;
+
+// A new container that no one else sees yet, with room for its entries;
+// filled in map order, each entry goes to the end.
+ParamsMap& NewFilledInOrder(ZTSTD::CPointer<Params>& pNew, size_t nCount) {
+    ZTPAR_CreateParams(&pNew);
     ParamsMap& map = CParamsImpl::From(pNew)->GetInternalData();
-    pValue->AddRef();
-    ZTSTD::CPointer<Value> pHeld(pValue);
-    map.emplace_hint(map.end(), name, std::move(pHeld));
+    map.Reserve(nCount);
+    return map;
+}
+
+// The new key shares the source's pool entry.
+void Append(ParamsMap& map, const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value, StringsPool* pPool) {
+    map.Append(ShareName(pPool, source.pName), std::move(value));
 }
 
 }  // namespace
@@ -24,11 +33,13 @@ void CParamsImpl::Clone(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
     ZTSTD::CPointer<Params> pCopy;
-    ZTPAR_CreateParams(&pCopy);
+    ParamsMap& copy = NewFilledInOrder(pCopy, m_map.size());
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
     for (const auto& entry : m_map) {
+        // The clone's one reference passes to the copy.
         ZTSTD::CPointer<Value> pClone;
-        entry.second->Clone(&pClone);
-        AppendToNew(pCopy, entry.first, pClone);
+        entry.pValue->Clone(&pClone);
+        Append(copy, entry, std::move(pClone), pPool);
     }
     *ppParams = pCopy.Detach();
 }
@@ -37,11 +48,12 @@ void CParamsImpl::Duplicate(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
     ZTSTD::CPointer<Params> pCopy;
-    ZTPAR_CreateParams(&pCopy);
+    ParamsMap& copy = NewFilledInOrder(pCopy, m_map.size());
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
     for (const auto& entry : m_map) {
-        Value* pValue = entry.second;
+        Value* pValue = entry.pValue;
         if (pValue->GetType() != PARAMS_T) {
-            AppendToNew(pCopy, entry.first, pValue);
+            Append(copy, entry, HeldValue(pValue), pPool);
             continue;
         }
         ZTSTD::CPointer<Params> pInnerCopy;
@@ -49,7 +61,7 @@ void CParamsImpl::Duplicate(Params** ppParams) {
             pInner->Duplicate(&pInnerCopy);
         ZTSTD::CPointer<ParamsValue> pNewValue;
         CreateValue(pInnerCopy.Get(), &pNewValue);
-        AppendToNew(pCopy, entry.first, pNewValue);
+        Append(copy, entry, ZTSTD::CPointer<Value>(pNewValue.Detach()), pPool);
     }
     *ppParams = pCopy.Detach();
 }
@@ -64,11 +76,12 @@ int32_t CParamsImpl::Compare(Params* pParams) {
     if (m_map.size() != other.size())
         return m_map.size() < other.size() ? -1 : 1;
     auto itOther = other.begin();
-    for (auto it = m_map.begin(); it != m_map.end(); ++it, ++itOther) {
-        if (const int n = CompareNames(it->first.GetText(), itOther->first.GetText()))
-            return n < 0 ? -1 : 1;
-        if (const int32_t n = it->second->Compare(itOther->second))
+    for (const auto& entry : m_map) {
+        if (const int n = CompareStoredName(entry.Name(), entry.NameLength(), itOther->Name()))
             return n;
+        if (const int32_t n = entry.pValue->Compare(itOther->pValue))
+            return n;
+        ++itOther;
     }
     return 0;
 }
@@ -78,10 +91,11 @@ void CParamsImpl::CopyFrom(Params* pSrc) {
     CheckWritable();
     if (!pSrc)
         ZTSTD_THROW_BAD_PARAM("pSrc");
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
     for (const auto& entry : From(pSrc)->m_map) {
         ZTSTD::CPointer<Value> pClone;
-        entry.second->Clone(&pClone);
-        StoreNoClaim(entry.first, pClone);
+        entry.pValue->Clone(&pClone);
+        StoreSharedNoClaim(entry, std::move(pClone), pPool);
     }
 }
 
@@ -90,8 +104,9 @@ void CParamsImpl::MoveFrom(Params* pSrc) {
     CheckWritable();
     if (!pSrc)
         ZTSTD_THROW_BAD_PARAM("pSrc");
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
     for (const auto& entry : From(pSrc)->m_map)
-        StoreNoClaim(entry.first, entry.second);
+        StoreSharedNoClaim(entry, HeldValue(entry.pValue), pPool);
     // Still under this container's writer claim: a move from itself meets it
     // in the source's Clear and ends the process.
     pSrc->Clear();
@@ -101,7 +116,7 @@ void CParamsImpl::MakeReadOnly() {
     ClaimScope claim(*this, ClaimScope::Reader);
     m_bReadOnly = 1;
     for (const auto& entry : m_map) {
-        Value* pValue = entry.second;
+        Value* pValue = entry.pValue;
         if (pValue->GetType() != PARAMS_T)
             continue;
         if (Params* pInner = static_cast<ParamsValue*>(pValue)->GetValue())

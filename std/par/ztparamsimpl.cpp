@@ -11,8 +11,6 @@ namespace ZTPAR {
 
 namespace {
 
-using ZTPAR_STRPOOL::PooledString;
-
 void CheckName(const wchar_t* szwName, int nLine) {
     if (!szwName || !*szwName)
         ZTSTD_THROW_BAD_PARAM_AT(__FILE__, nLine, "name");
@@ -40,33 +38,38 @@ void CParamsImpl::CheckWritable() const {
         ZTSTD_FatalStop();
 }
 
-template <class N>
-void CParamsImpl::StoreNoClaim(N&& name, Value* pValue) {
-    pValue->AddRef();
-    ZTSTD::CPointer<Value> pHeld(pValue);
-    auto it = m_map.lower_bound(name);
-    if (it != m_map.end() && !m_map.key_comp()(name, it->first))
-        it->second = std::move(pHeld);
+void CParamsImpl::StoreNoClaim(NameRef&& name, ZTSTD::CPointer<Value>&& value) {
+    const wchar_t* szwName = ZTPAR_STRPOOL::TextOf(name.get());
+    bool bFound = false;
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
+    if (bFound)
+        m_map.ReplaceAt(place, std::move(value));  // the operation's name reference goes with its holder
     else
-        m_map.emplace_hint(it, std::forward<N>(name), std::move(pHeld));
+        m_map.InsertAt(place, std::move(name), std::move(value));
 }
 
-template void CParamsImpl::StoreNoClaim(const PooledString& name, Value* pValue);
-template void CParamsImpl::StoreNoClaim(PooledString&& name, Value* pValue);
+void CParamsImpl::StoreSharedNoClaim(const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value,
+                                     ZTPAR_STRPOOL::StringsPool* pPool) {
+    bool bFound = false;
+    const ParamsMap::Place place = m_map.LowerBound(source.Name(), bFound);
+    if (bFound)
+        m_map.ReplaceAt(place, std::move(value));
+    else
+        m_map.InsertAt(place, ShareName(pPool, source.pName), std::move(value));
+}
 
 void CParamsImpl::AddValue(const wchar_t* szwName, Value* pValue) {
     CheckObject(pValue, "value", __LINE__);
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    PooledString name = PooledString::Make(szwName);
-    auto it = m_map.lower_bound(name);
-    if (it != m_map.end() && !m_map.key_comp()(name, it->first))
+    bool bFound = false;
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
+    if (bFound)
         ZTERR_THROW(L"ZTPAR", ZTPAR_ERR::AlreadyExists, nullptr, szwName);
-    pValue->AddRef();
-    ZTSTD::CPointer<Value> pHeld(pValue);
     // The operation's own pool reference becomes the stored key's.
-    m_map.emplace_hint(it, std::move(name), std::move(pHeld));
+    NameRef name = InternName(szwName);
+    m_map.InsertAt(place, std::move(name), HeldValue(pValue));
 }
 
 void CParamsImpl::ReplaceValue(const wchar_t* szwName, Value* pValue) {
@@ -74,21 +77,23 @@ void CParamsImpl::ReplaceValue(const wchar_t* szwName, Value* pValue) {
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    StoreNoClaim(PooledString::Make(szwName), pValue);
+    NameRef name = InternName(szwName);
+    StoreNoClaim(std::move(name), HeldValue(pValue));
 }
 
 bool CParamsImpl::DeleteValue(const wchar_t* szwName, bool bFailIfAbsent) {
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    const PooledString name = PooledString::Make(szwName);
-    auto it = m_map.find(name);
-    if (it == m_map.end()) {
+    const NameRef name = InternName(szwName);
+    bool bFound = false;
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
+    if (!bFound) {
         if (bFailIfAbsent)
             ThrowAbsent(szwName, __LINE__);
         return false;
     }
-    m_map.erase(it);
+    m_map.EraseAt(place);
     return true;
 }
 
@@ -97,12 +102,12 @@ void CParamsImpl::SetValue(const wchar_t* szwName, Value* pValue) {
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    const PooledString name = PooledString::Make(szwName);
-    auto it = m_map.find(name);
-    if (it == m_map.end())
+    const NameRef name = InternName(szwName);
+    bool bFound = false;
+    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
+    if (!bFound)
         ThrowAbsent(szwName, __LINE__);
-    pValue->AddRef();
-    it->second.Attach(pValue);
+    m_map.ReplaceAt(place, HeldValue(pValue));
 }
 
 void CParamsImpl::GetValue(const wchar_t* szwName, Value** ppValue) {
@@ -114,10 +119,11 @@ bool CParamsImpl::GetValueNoThrow(const wchar_t* szwName, Value** ppValue) {
     ZTSTD_CHECK_OUT_PARAM(ppValue);
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Reader);
-    auto it = m_map.find(PooledString::Borrow(szwName));
-    if (it == m_map.end())
+    const ParamsMap::Entry* pEntry = m_map.Find(szwName);
+    if (!pEntry)
         return false;
-    it->second.CopyTo(ppValue);
+    pEntry->pValue->AddRef();
+    *ppValue = pEntry->pValue;
     return true;
 }
 
@@ -127,7 +133,7 @@ void CParamsImpl::GetNames(ZTSTD::HeapStringArray& names) {
     try {
         int i = 0;
         for (const auto& entry : m_map)
-            names.m_pwstr[i++] = ZTSTD_AllocHeapString(entry.first.GetText());
+            names.m_pwstr[i++] = ZTSTD_AllocHeapString(entry.Name());
     } catch (...) {
         ZTSTD_FreeHeapStringArray(names);
         throw;
@@ -137,13 +143,13 @@ void CParamsImpl::GetNames(ZTSTD::HeapStringArray& names) {
 void CParamsImpl::Clear() {
     ClaimScope claim(*this, ClaimScope::Writer);
     CheckWritable();
-    m_map.clear();
+    m_map.Clear();
 }
 
 bool CParamsImpl::DoesExist(const wchar_t* szwName) {
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Reader);
-    return m_map.find(PooledString::Borrow(szwName)) != m_map.end();
+    return m_map.Find(szwName) != nullptr;
 }
 
 uint32_t CParamsImpl::GetSize() {
@@ -155,7 +161,7 @@ void CParamsImpl::Enumerate(EnumValuesCallback* pCallback) {
     CheckObject(pCallback, "pCallback", __LINE__);
     ClaimScope claim(*this, ClaimScope::Reader);
     for (const auto& entry : m_map)
-        pCallback->OnValue(entry.first.GetText(), entry.second);
+        pCallback->OnValue(entry.Name(), entry.pValue);
 }
 
 }  // namespace ZTPAR

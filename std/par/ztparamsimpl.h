@@ -47,11 +47,13 @@ public:
 private:
     friend class ClaimScope;
 
-    // A writer's change of one entry: the stored key keeps its own pool
-    // reference, the value is shared.
-    // A moved-in name gives its pool reference to a new key.
-    template <class N>
-    void StoreNoClaim(N&& name, Value* pValue);
+    // A writer's store of one entry: a present entry takes the value (and
+    // keeps its own name), else a new entry takes the name and the value.
+    void StoreNoClaim(NameRef&& name, ZTSTD::CPointer<Value>&& value);
+    // The same with another container's stored name, shared only when a new
+    // entry needs it.
+    void StoreSharedNoClaim(const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value,
+                            ZTPAR_STRPOOL::StringsPool* pPool);
     void CheckWritable() const;
 
     // 0 free, n > 0 readers, -1 one writer; changed only by interlocked calls.

@@ -1,5 +1,7 @@
 #include "std/conv/zttextops.h"
 
+#include <windows.h>
+
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -87,4 +89,11 @@ std::wstring ZTSTD_MemoryChunk2Hex(ZTSTD::CPointer<ZTSTD::MemoryChunk> pData)
     if (!pData)
         ZTSTD_THROW_BAD_PARAM("pData");
     return ZTSTD_Bin2HexW(pData->GetDataPtr(), pData->GetDataSize());
+}
+
+std::wstring ZTSTD_ToUpperCopy(const std::wstring& wstrText) {
+    std::wstring wstrResult(wstrText);
+    if (!wstrResult.empty())
+        CharUpperBuffW(wstrResult.data(), static_cast<DWORD>(wstrResult.size()));
+    return wstrResult;
 }

@@ -4,34 +4,7 @@
 
 #include <openssl/err.h>
 
-#include "std/err/errapi.h"
 #include "std/trc/trace.h"
-
-std::wstring ZTSTD::FactSeams::FolderOf(const std::wstring& wstrPath)
-{
-    const size_t nSep = wstrPath.find_last_of(L"\\/");
-    if (nSep == std::wstring::npos)
-        return std::wstring();
-    std::wstring wstrFolder = wstrPath.substr(0, nSep + 1);
-    if (wstrFolder == L"\\\\" || wstrFolder == L"//")
-        return wstrPath;
-    const std::wstring wstrRest = wstrPath.substr(nSep + 1);
-    if (wstrRest == L"." || wstrRest == L"..")
-        return wstrPath;
-    return wstrFolder;
-}
-
-bool ZTSTD::FactSeams::IfExists3(const wchar_t* szwPath)
-{
-    if (!szwPath)
-        ZTSTD_THROW_BAD_PARAM("szwFileName");
-    if (GetFileAttributesW(szwPath) != INVALID_FILE_ATTRIBUTES)
-        return true;
-    const DWORD dwError = GetLastError();
-    if (dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND)
-        return false;
-    ZTSTD_THROW_WIN32_UNMAPPED(dwError);
-}
 
 int ZTSTD::FactSeams::ReadExternalIntFlag(bool /*bCoreFlags*/, const wchar_t* /*szwName*/, int nDefault)
 {

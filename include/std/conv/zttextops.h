@@ -21,6 +21,9 @@ void ZTSTD_TransformString(const wchar_t* szwSrc, std::wstring& wstrResult, int 
 // false when there was none. An empty pattern matches nothing.
 bool ZTSTD_ReplaceAll(std::wstring& wstrText, const std::wstring& wstrWhat, const std::wstring& wstrWith);
 
+// A copy in upper case by the system's character tables.
+std::wstring ZTSTD_ToUpperCopy(const std::wstring& wstrText);
+
 // Upper-case hexadecimal text, high half of each byte first.
 std::string ZTSTD_Bin2HexA(const unsigned char* pData16);
 std::wstring ZTSTD_Bin2HexW(const void* pData, size_t nSize);

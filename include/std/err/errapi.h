@@ -23,8 +23,7 @@ void ZTERR_RethrowError(ZTERR::Error* pError);
 // (level 1 for programming errors); module null or empty means "ZTERR".
 void ZTERR_TraceCaughtError(int nLevel, ZTERR::Error* pError, const wchar_t* szwModule, const char* szFile,
                             int nLine, const char* szFunction);
-#define ZTERR_TRACE_CAUGHT(level, error, module, function) \
-    ZTERR_TraceCaughtError((level), (error), (module), __FILE__, __LINE__, (function))
+#define ZTERR_TRACE_CAUGHT(level, err, module, fn) ZTERR_TraceCaughtError(level, err, module, __FILE__, __LINE__, fn)
 
 void ZTERR_SetErrorLoc(ZTERR::Error* pError, int nId, const wchar_t* szwModule, const wchar_t* szwArg1 = nullptr,
                        const wchar_t* szwArg2 = nullptr, const wchar_t* szwArg3 = nullptr,

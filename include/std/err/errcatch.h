@@ -46,8 +46,7 @@ inline ZTERR::Error* TraceCaughtTwice(int nSecondLevel, const wchar_t* szwModule
 }  // namespace ZTSTD
 
 // Inside catch (...): traces twice; the caller owns the result.
-#define ZTSTD_TRACE_CAUGHT_TWICE(level, module, function) \
-    ZTSTD::TraceCaughtTwice((level), (module), __FILE__, __LINE__, (function))
+#define ZTSTD_TRACE_CAUGHT_TWICE(level, module, fn) ZTSTD::TraceCaughtTwice(level, module, __FILE__, __LINE__, fn)
 
 // catch (...) that traces twice and drops the error.
 #define ZTSTD_CATCH_TRACE_TWICE(level, module, function)                                              \

@@ -7,9 +7,6 @@
 // tabs (blanks stay).
 void ZTSTD_TrimRight(std::wstring& wstrText);
 
-// A copy in upper case by the system's character tables.
-std::wstring ZTSTD_ToUpperCopy(const std::wstring& wstrText);
-
 // Drive and directory of the program's executable, or ".\" when either is empty.
 std::wstring ZTSTD_GetModuleDir();
 

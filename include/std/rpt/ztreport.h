@@ -13,5 +13,4 @@ enum
 // and line, severity). True when a reporter took it.
 bool ZTSTD_Report(const wchar_t* szwText, int nId, const wchar_t* szwComponent, const char* szFile,
                   int nLine, int nSeverity);
-#define ZTSTD_REPORT(text, id, component, severity) \
-    ZTSTD_Report((text), (id), (component), __FILE__, __LINE__, (severity))
+#define ZTSTD_REPORT(text, id, component, severity) ZTSTD_Report(text, id, component, __FILE__, __LINE__, severity)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "std/conv/zttextops.h"
 #include "std/hstd/zttextfuncs.h"
 #include "std/strings/ztutf8.h"
 

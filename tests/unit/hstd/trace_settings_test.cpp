@@ -12,7 +12,7 @@
 #include "std/hstd/ztcomponentkey.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/zttracesettings.h"
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 #include "support/child_run.h"
 #include "support/error_check.h"
 
@@ -30,7 +30,7 @@ bool Exists(const std::wstring& wstrPath) {
 
 TEST(ModuleFileName, NameAndFolderOfThisProgram) {
     const std::wstring wstrName = ZTSTD_GetModuleFileName();
-    const std::wstring wstrSuffix = L"unit_win32.exe";
+    const std::wstring wstrSuffix = L"unit_io.exe";
     ASSERT_GT(wstrName.size(), wstrSuffix.size());
     EXPECT_EQ(wstrSuffix, wstrName.substr(wstrName.size() - wstrSuffix.size()));
     EXPECT_EQ(testsupport::OwnFolder(), ZTSTD_GetModuleFolder());

@@ -1,4 +1,4 @@
-#include "std/win32/ztmodulepath.h"
+#include "std/io/ztmodulepath.h"
 
 #include <windows.h>
 
@@ -7,10 +7,11 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
+#include "std/io/ztfsops.h"
 #include "std/io/ztpath.h"
 #include "std/memory/ztguardbuf.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztfactseams.h"
+#include "std/err/errcatch.h"
 #include "std/base/ztosversion.h"
 
 namespace
@@ -25,7 +26,7 @@ namespace
 
     // Both folder queries return the length without the terminator on
     // success and the needed size with it when the buffer is too small.
-    std::wstring QueryFolder(FolderQuery query, int nLine)
+    std::wstring QueryFolder(FolderQuery query, const char* szFile, int nLine)
     {
         ZTSTD::WideBuffer bufFolder;
         UINT nSize = MAX_PATH;
@@ -35,7 +36,7 @@ namespace
             bufFolder.Get()[0] = L'\0';
             const UINT nResult = query(bufFolder.Get(), nSize);
             if (nResult == 0)
-                ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(__FILE__, nLine);
+                ZTSTD_THROW_LAST_ERROR_UNMAPPED_AT(szFile, nLine);
             if (nResult < nSize)
                 break;
             nSize = nResult;
@@ -44,6 +45,8 @@ namespace
         return std::wstring(bufFolder.Get());
     }
 }
+// A failed query names the position of the folder getter that asked.
+#define QUERY_FOLDER(query) QueryFolder((query), __FILE__, __LINE__)
 
 std::wstring ZTSTD_GetModuleFileName()
 {
@@ -78,17 +81,19 @@ std::wstring ZTSTD::ReadModuleFileName(ModuleNameQuery query, bool bGrow)
 
 std::wstring ZTSTD_GetModuleFolder()
 {
-    return ZTSTD::FactSeams::FolderOf(ZTSTD_GetModuleFileName());
+    std::wstring wstrFolder, wstrName, wstrExtension;
+    ZTSTD_SplitPath(ZTSTD_GetModuleFileName(), wstrFolder, wstrName, wstrExtension);
+    return wstrFolder;
 }
 
 std::wstring ZTSTD::GetSystemFolder()
 {
-    return QueryFolder(&GetSystemDirectoryW, __LINE__);
+    return QUERY_FOLDER(&GetSystemDirectoryW);
 }
 
 std::wstring ZTSTD::GetWindowsFolder()
 {
-    return QueryFolder(&GetWindowsDirectoryW, __LINE__);
+    return QUERY_FOLDER(&GetWindowsDirectoryW);
 }
 
 std::wstring ZTSTD::GetSysModulePath(const std::wstring& wstrModuleFileName)
@@ -100,7 +105,7 @@ std::wstring ZTSTD::GetSysModulePath(const std::wstring& wstrModuleFileName)
         try
         {
             const std::wstring wstrCandidate = ZTSTD_PathJoin(folder(), wstrModuleFileName);
-            if (ZTSTD::FactSeams::IfExists3(wstrCandidate.c_str()))
+            if (ZTSTD_IfExists3(wstrCandidate.c_str(), true))
             {
                 wstrResult = wstrCandidate;
                 break;

@@ -1,0 +1,111 @@
+// Files held by another process: the retrying calls wait them out.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "std/io/ztfile.h"
+#include "std/io/ztfsops.h"
+#include "tests/driver/child_process.h"
+#include "support/trace_capture.h"
+#include "unit/io/io_fixture.h"
+
+namespace {
+
+using HolderTest = io_test::TempFolderTest;
+
+constexpr DWORD c_nHoldMs = 1000;
+
+// The helper holding wstrPath in the given way for about a second; the
+// constructor returns once it holds.
+class Holder {
+public:
+    Holder(const wchar_t* szwMode, const std::wstring& wstrPath, DWORD nMs = c_nHoldMs)
+        : m_wstrEvent(L"ztio_holder_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                      std::to_wstring(GetTickCount())),
+          m_hReady(CreateEventW(nullptr, TRUE, FALSE, m_wstrEvent.c_str())) {
+        agentdrv::StartOptions options;
+        options.arguments = std::wstring(szwMode) + L" " + agentdrv::QuoteArgument(wstrPath) + L" " +
+                            std::to_wstring(nMs) + L" " + m_wstrEvent;
+        m_child.emplace(agentdrv::OwnModuleDir() + L"io_holder_child.exe", options);
+        m_bHolding = WaitForSingleObject(m_hReady, 20000) == WAIT_OBJECT_0;
+        m_dwHeldAt = GetTickCount();
+    }
+    ~Holder() { CloseHandle(m_hReady); }
+
+    bool IsHolding() const { return m_bHolding; }
+    DWORD HeldFor() const { return GetTickCount() - m_dwHeldAt; }
+    DWORD ExitCode() { return m_child->Wait(20000).value_or(0xDEAD); }
+
+private:
+    std::wstring m_wstrEvent;
+    HANDLE m_hReady;
+    std::optional<agentdrv::ChildProcess> m_child;
+    bool m_bHolding = false;
+    DWORD m_dwHeldAt = 0;
+};
+
+}  // namespace
+
+TEST_F(HolderTest, OpenWaitsForAFileHeldWithoutSharing) {
+    const std::wstring wstrPath = Path(L"held.bin");
+    io_test::WriteBytes(wstrPath, "held");
+    Holder holder(L"hold", wstrPath);
+    ASSERT_TRUE(holder.IsHolding());
+    TraceCapture capture(5);
+    ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), 1, 1, 0x02, true);
+    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_EQ(4u, pFile->GetSize());
+    EXPECT_EQ(1u, capture.StartingWith(L"%hs: wstrName='%ls', bReadOnly=%u").size());
+    const auto attempts = capture.StartingWith(L"Error ERROR_ACCESS_DENIED (attempt %u from %u)");
+    ASSERT_FALSE(attempts.empty());
+    EXPECT_EQ(0u, attempts.front().vecNumbers[0]);
+    EXPECT_EQ(0u, holder.ExitCode());
+}
+
+TEST_F(HolderTest, ReplacingAMappedFileWaitsForTheUnmap) {
+    const std::wstring wstrPath = Path(L"mapped.bin");
+    io_test::WriteBytes(wstrPath, "mapped");
+    Holder holder(L"map", wstrPath);
+    ASSERT_TRUE(holder.IsHolding());
+    TraceCapture capture(1);
+    ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), 7, 2, 0x02, true);
+    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_EQ(0u, pFile->GetSize());
+    const auto busy = capture.StartingWith(L"Error %d (attempt %u from %u) for the file '%ls'");
+    ASSERT_FALSE(busy.empty());
+    EXPECT_EQ(static_cast<unsigned long long>(ERROR_USER_MAPPED_FILE), busy.front().vecNumbers[0]);
+    EXPECT_TRUE(capture.StartingWith(L"Error ERROR_ACCESS_DENIED").empty());
+    EXPECT_EQ(0u, holder.ExitCode());
+}
+
+TEST_F(HolderTest, RenameOntoAHeldTargetWaitsUntilItIsLetGo) {
+    const std::wstring wstrSource = Path(L"new.bin");
+    const std::wstring wstrTarget = Path(L"target.bin");
+    io_test::WriteBytes(wstrSource, "new");
+    io_test::WriteBytes(wstrTarget, "old");
+    Holder holder(L"hold", wstrTarget);
+    ASSERT_TRUE(holder.IsHolding());
+    ZTSTD_Rename2(wstrSource.c_str(), wstrTarget.c_str());
+    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_FALSE(io_test::Exists(wstrSource));
+    ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrTarget.c_str(), 1, 1, 0, true);
+    char buf[8] = {};
+    EXPECT_EQ(3u, pFile->Read(buf, sizeof(buf)));
+    EXPECT_EQ(std::string("new"), std::string(buf, 3));
+    EXPECT_EQ(0u, holder.ExitCode());
+}
+
+TEST_F(HolderTest, FolderRemovalSucceedsOnTheSecondTryWhenTheLastFileGoes) {
+    const std::wstring wstrDir = Path(L"going");
+    CreateDirectoryW(wstrDir.c_str(), nullptr);
+    io_test::WriteBytes(wstrDir + L"\\last.bin", "x");
+    Holder holder(L"delete-later", wstrDir + L"\\last.bin", 300);
+    ASSERT_TRUE(holder.IsHolding());
+    TraceCapture capture(4);
+    const DWORD dwStart = GetTickCount();
+    EXPECT_TRUE(ZTSTD_RemoveDirectory(wstrDir.c_str()));
+    EXPECT_GE(GetTickCount() - dwStart, 950u);
+    EXPECT_FALSE(io_test::Exists(wstrDir));
+    EXPECT_EQ(0u, holder.ExitCode());
+}
