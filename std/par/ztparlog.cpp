@@ -14,7 +14,7 @@
 #include "std/conv/ztconv.h"
 #include "std/err/errcatch.h"
 #include "std/par/ztparfactory.h"
-#include "std/par/ztparnames.h"
+#include "std/par/ztgetparamsnames.h"
 #include "std/par/ztparvalue.h"
 #include "std/trc/trace.h"
 #include "std/trc/tracestream.h"

@@ -1,4 +1,4 @@
-#include "std/par/ztparnames.h"
+#include "std/par/ztgetparamsnames.h"
 
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
