@@ -126,6 +126,14 @@ lines_before = (runtime.count('\n'), generated.count('\n'))
 
 runtime, n_runtime = rewrite_errors(runtime)
 generated, n_generated = rewrite_errors(generated)
+# The generated readers of repeated elements do not check the block they
+# collect the elements in: when it cannot be had they go on with the
+# context's current block and the error is overwritten, so a read that ran
+# out of memory passes with elements missing or misplaced.
+generated, n_blocks = re.subn(r'(soap_blist_\w+) = soap_alloc_block\(soap\);',
+                              r'if (!(\1 = soap_alloc_block(soap))) return NULL;', generated)
+if n_blocks == 0:
+    raise SystemExit('gsoap-rewrite: no block allocation of a repeated element found in soapC.cpp')
 runtime = replace_calls(runtime, r'(?<![\w>.])socket\(', 'ZTSOAP_CreateSocket(', 6, 'socket()')
 runtime = replace_calls(runtime, r'(?<=s = )accept\(', 'ZTSOAP_AcceptSocket(', 1, 'accept()')
 
