@@ -27,7 +27,7 @@ endif()
 
 # One GoogleTest program per folder.
 function(ombrel_test_exe name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCE_LOCK" "")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "RESOURCE_LOCK;DESKTOP_TESTS" "")
   set(sources ${arg_UNPARSED_ARGUMENTS})
   set(lock)
   if(arg_RESOURCE_LOCK)
@@ -39,12 +39,23 @@ function(ombrel_test_exe name)
   if(TARGET ombrel)
     add_dependencies(${name} ombrel)
   endif()
+  # Heavy stress tests (named *_Stress, or listed for their group) load the
+  # machine: they take the agent tests' lock, so no timing check runs beside them.
+  set(heavy "*_Stress")
+  if(arg_DESKTOP_TESTS)
+    string(APPEND heavy ":${arg_DESKTOP_TESTS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${lock})
+    TEST_FILTER "-${heavy}" PROPERTIES TIMEOUT 300 ${lock})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_FILTER "${heavy}" PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
 endfunction()
 
 # Groups whose tests hold files across processes run alone, like the agent tests.
 set(OMBREL_DESKTOP_LOCK_GROUPS io_holders)
+# Per group: the tests (a test filter) that start many busy processes.
+set(OMBREL_DESKTOP_TESTS_trc "TraceFileTest.Processes*:TraceProcesses.*")
+
 file(GLOB unit_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*)
 foreach(dir IN LISTS unit_dirs)
   if(IS_DIRECTORY ${dir})
@@ -53,7 +64,7 @@ foreach(dir IN LISTS unit_dirs)
     if(group_sources AND group IN_LIST OMBREL_DESKTOP_LOCK_GROUPS)
       ombrel_test_exe(unit_${group} ${group_sources} RESOURCE_LOCK desktop)
     elseif(group_sources)
-      ombrel_test_exe(unit_${group} ${group_sources})
+      ombrel_test_exe(unit_${group} ${group_sources} DESKTOP_TESTS "${OMBREL_DESKTOP_TESTS_${group}}")
     endif()
   endif()
 endforeach()

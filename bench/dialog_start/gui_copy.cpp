@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -57,18 +59,51 @@ size_t SubsystemOffset(const std::vector<char>& image) {
 
 }  // namespace
 
-GuiCopy::GuiCopy(const std::wstring& consoleExe) {
+GuiCopy::GuiCopy(const std::wstring& consoleExe, const std::wstring& copyPath) : m_path(copyPath) {
     std::vector<char> image = ReadAll(consoleExe);
     const WORD gui = IMAGE_SUBSYSTEM_WINDOWS_GUI;
     std::memcpy(image.data() + SubsystemOffset(image), &gui, sizeof gui);
-    const size_t dot = consoleExe.find_last_of(L'.');
-    m_path = consoleExe.substr(0, dot) + L"_gui.exe";
     WriteAll(m_path, image);
 }
 
 GuiCopy::~GuiCopy() {
     // A copy left behind is harmless; the next run overwrites it.
     DeleteFileW(m_path.c_str());
+}
+
+ProgramFolders::ProgramFolders() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    if (!GetTempPathW(MAX_PATH + 1, temp)) agentdrv::ThrowLastError("GetTempPathW");
+    m_root = std::wstring(temp) + L"bench_dialog_start_" + std::to_wstring(GetCurrentProcessId());
+    if (!CreateDirectoryW(m_root.c_str(), nullptr)) agentdrv::ThrowLastError("CreateDirectoryW");
+}
+
+ProgramFolders::~ProgramFolders() {
+    // What cannot be removed (a program still closing) is left for the system's clean-up.
+    for (int i = 0; i < m_count; ++i) {
+        WIN32_FIND_DATAW fd;
+        HANDLE find = FindFirstFileW((m_folders[i] + L"*").c_str(), &fd);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((m_folders[i] + fd.cFileName).c_str());
+            } while (FindNextFileW(find, &fd));
+            FindClose(find);
+        }
+        RemoveDirectoryW(m_folders[i].c_str());
+    }
+    RemoveDirectoryW(m_root.c_str());
+}
+
+std::wstring ProgramFolders::Make(const wchar_t* name) {
+    if (m_count == static_cast<int>(std::size(m_folders))) agentdrv::ThrowWin32("too many folders", ERROR_TOO_MANY_NAMES);
+    std::wstring folder = m_root + L"\\" + name + L"\\";
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) agentdrv::ThrowLastError("CreateDirectoryW");
+    m_folders[m_count++] = folder;
+    return folder;
+}
+
+void ProgramFolders::Copy(const std::wstring& from, const std::wstring& to) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) agentdrv::ThrowLastError("CopyFileW");
 }
 
 }  // namespace bench

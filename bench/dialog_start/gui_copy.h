@@ -10,8 +10,8 @@ namespace bench {
 
 class GuiCopy {
 public:
-    // Writes the copy beside the original as <name>_gui.exe.
-    explicit GuiCopy(const std::wstring& consoleExe);
+    // Writes the copy to copyPath.
+    GuiCopy(const std::wstring& consoleExe, const std::wstring& copyPath);
     GuiCopy(const GuiCopy&) = delete;
     GuiCopy& operator=(const GuiCopy&) = delete;
     ~GuiCopy();
@@ -20,6 +20,28 @@ public:
 
 private:
     std::wstring m_path;
+};
+
+// Each program runs from a folder of its own, as it would be installed: the
+// loader looks for every library in the program's folder first, and the
+// build's folder of a few hundred files makes each look-up cost. The folders
+// go with this object.
+class ProgramFolders {
+public:
+    ProgramFolders();
+    ProgramFolders(const ProgramFolders&) = delete;
+    ProgramFolders& operator=(const ProgramFolders&) = delete;
+    ~ProgramFolders();
+
+    // A new folder under this object's, with a trailing backslash.
+    std::wstring Make(const wchar_t* name);
+    // A plain copy of a file into a folder made here.
+    static void Copy(const std::wstring& from, const std::wstring& to);
+
+private:
+    std::wstring m_root;
+    std::wstring m_folders[4];
+    int m_count = 0;
 };
 
 }  // namespace bench

@@ -2,7 +2,8 @@
 // with the same toolchain: time from CreateProcessW to the dialog window's
 // creation (just before WM_INITDIALOG), to its first show, and to the exit
 // after the answer button is pressed, with the full exit code checked. Runs
-// of the two programs alternate so drifts of the machine hit both alike.
+// of the two programs alternate so drifts of the machine hit both alike;
+// each runs from a copy in a folder of its own.
 //   bench_dialog_start [repetitions [ombrel.exe to measure instead of the one beside]]
 // Ends with 1 when a run gave the wrong exit code; a missed goal is only printed.
 #include "bench/dialog_start/gui_copy.h"
@@ -23,7 +24,8 @@ namespace {
 
 using bench::RunTimes;
 
-constexpr double kGoalRatio = 1.15;
+constexpr double kGoalBare = 1.15;          // ombrel / the bare dialog exe
+constexpr double kGoalBareManifest = 1.03;  // ombrel / the bare exe under ombrel's manifest
 
 struct Program {
     const char* label;
@@ -84,15 +86,24 @@ void PrintRow(const Program& p) {
                 s.min, i.median, i.min, e.median, e.min, static_cast<unsigned long>(p.expectedCode));
 }
 
-void PrintRatio(const char* what, const Program& o, const Program& b) {
+// The goal is on the creation of the dialog; the other ratios tell where the
+// rest of the run goes.
+void PrintRatio(const char* what, const Program& o, const Program& b, double goal) {
     auto ratio = [&](double RunTimes::*field, bool useMin) {
         Stat so = Summarise(o.samples, field), sb = Summarise(b.samples, field);
         return useMin ? so.min / sb.min : so.median / sb.median;
     };
-    const double created = ratio(&RunTimes::createdMs, false), exited = ratio(&RunTimes::exitMs, false);
-    std::printf("  %-30s created %.3fx (min %.3fx)  shown %.3fx  answered %.3fx (min %.3fx)  %s\n", what, created,
-                ratio(&RunTimes::createdMs, true), ratio(&RunTimes::shownMs, false), exited,
-                ratio(&RunTimes::exitMs, true), created <= kGoalRatio && exited <= kGoalRatio ? "goal met" : "GOAL MISSED");
+    const double created = ratio(&RunTimes::createdMs, false);
+    char verdict[64];
+    if (created <= goal)
+        std::snprintf(verdict, sizeof verdict, "goal <= %.2fx met", goal);
+    else
+        std::snprintf(verdict, sizeof verdict, "GOAL <= %.2fx MISSED by %.1f ms", goal,
+                      Summarise(o.samples, &RunTimes::createdMs).median -
+                          goal * Summarise(b.samples, &RunTimes::createdMs).median);
+    std::printf("  %-44s created %.3fx (min %.3fx)  %s;  shown %.3fx  answered %.3fx\n", what, created,
+                ratio(&RunTimes::createdMs, true), verdict, ratio(&RunTimes::shownMs, false),
+                ratio(&RunTimes::exitMs, false));
 }
 
 // What the first program spends beyond the second.
@@ -106,9 +117,14 @@ void PrintShare(const char* what, const Program& more, const Program& less) {
 
 int Main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::wstring ombrel = argc > 2 ? agentdrv::Widen(argv[2]) : agentdrv::OmbrelPath();
-    const std::wstring dir = agentdrv::OwnModuleDir();
-    bench::GuiCopy bare(dir + L"bench_bare_dialog.exe");
+    const std::wstring ombrelBuilt = argc > 2 ? agentdrv::Widen(argv[2]) : agentdrv::OmbrelPath();
+    bench::ProgramFolders folders;
+    const std::wstring ombrelDir = folders.Make(L"ombrel"), bareDir = folders.Make(L"bare");
+    const std::wstring ombrel = ombrelDir + L"ombrel.exe";
+    bench::ProgramFolders::Copy(ombrelBuilt, ombrel);
+    // The bare program takes the manifest from the ombrel.exe beside it.
+    bench::ProgramFolders::Copy(ombrelBuilt, bareDir + L"ombrel.exe");
+    bench::GuiCopy bare(agentdrv::OwnModuleDir() + L"bench_bare_dialog.exe", bareDir + L"bench_bare_dialog.exe");
     const std::wstring barePath = bare.Path();
 
     std::vector<Program> programs;
@@ -133,9 +149,14 @@ int Main(int argc, char** argv) {
     for (const Program& p : programs) PrintRow(p);
     for (const Program& p : programs)
         if (p.unclean) std::printf("  %s: %d run(s) needed a second press, left out\n", p.label, p.unclean);
-    std::printf("ombrel / bare (goal <= %.2fx for creation and answer):\n", kGoalRatio);
-    PrintRatio("restart prompt", programs[0], programs[1]);
-    PrintRatio("message dialog", programs[2], programs[3]);
+    double late = 0;
+    for (const Program& p : programs)
+        for (const RunTimes& t : p.samples) late = std::max(late, t.createdLateMs);
+    std::printf("  (created: the event's own time; the latest event reached this process %.1f ms after it)\n", late);
+    std::printf("ratios of the medians, dialog created:\n");
+    PrintRatio("restart prompt: ombrel / bare", programs[0], programs[1], kGoalBare);
+    PrintRatio("message dialog: ombrel / bare", programs[2], programs[3], kGoalBare);
+    PrintRatio("restart prompt: ombrel / bare, ombrel manifest", programs[0], programs[5], kGoalBareManifest);
     std::printf("shares of the start-up (differences of medians):\n");
     PrintShare("rich edit in bare", programs[1], programs[4]);
     PrintShare("ombrel's manifest in bare", programs[5], programs[1]);

@@ -30,7 +30,8 @@ double NowMs() {
 struct Watched {
     DWORD pid = 0;
     HWND dialog = nullptr;
-    double createdAt = 0;
+    DWORD createdTick = 0;  // the event's own time
+    double createdAt = 0;   // when it reached this thread
     double shownAt = 0;
 };
 thread_local Watched* t_watched = nullptr;
@@ -43,12 +44,13 @@ bool IsChildDialog(HWND hwnd, DWORD pid) {
     return GetClassNameW(hwnd, name, 16) && wcscmp(name, L"#32770") == 0;
 }
 
-void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD eventTime) {
     const double now = NowMs();
     Watched* w = t_watched;
     if (!w || !hwnd || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     if (event == EVENT_OBJECT_CREATE && !w->dialog && IsChildDialog(hwnd, w->pid)) {
         w->dialog = hwnd;
+        w->createdTick = eventTime;
         w->createdAt = now;
     } else if (event == EVENT_OBJECT_SHOW && hwnd == w->dialog && w->shownAt == 0) {
         w->shownAt = now;
@@ -95,6 +97,12 @@ RunTimes DialogWatch::Run(const std::wstring& exe, const std::wstring& arguments
     } reset;
 
     RunTimes times;
+    // The events carry the system tick of the moment they happened, which
+    // reaches this thread later when the machine is busy. Under Wine the tick
+    // is brought up to date by every request to the server, so it is read
+    // right after one.
+    WaitForSingleObject(GetCurrentProcess(), 0);
+    const DWORD startTick = GetTickCount();
     const double start = NowMs();
     agentdrv::ChildProcess child(exe, {.arguments = arguments});
     // Events are only delivered while this thread pumps, so none is missed here.
@@ -120,7 +128,8 @@ RunTimes DialogWatch::Run(const std::wstring& exe, const std::wstring& arguments
         PumpUntil(process, kDialogTimeoutMs, [&] { return Exited(process); });
     }
     times.exitMs = NowMs() - start;
-    times.createdMs = watched.createdAt - start;
+    times.createdMs = static_cast<double>(watched.createdTick - startTick);
+    times.createdLateMs = watched.createdAt - start - times.createdMs;
     times.shownMs = watched.shownAt - start;
     times.exitCode = child.Wait(0);
     return times;

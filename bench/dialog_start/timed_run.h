@@ -15,7 +15,8 @@ namespace bench {
 
 // Milliseconds from just before CreateProcessW.
 struct RunTimes {
-    double createdMs = 0;  // dialog window created
+    double createdMs = 0;      // dialog window created, by the event's own time (whole ms)
+    double createdLateMs = 0;  // how much later the event reached the watcher
     double shownMs = 0;    // dialog window first shown
     double idleMs = 0;     // child idle with the dialog up, answer pressed
     double exitMs = 0;     // child ended

@@ -1,6 +1,9 @@
 #include "rovik/ombrel/messagedlg_link.h"
 
-#include <shellapi.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include "afxlite/afxregkey.h"
 #include "std/base/ztunique.h"
@@ -20,6 +23,28 @@ bool ReadClassesRootDefault(const wchar_t* szwKey, std::wstring& wstrValue)
     if (::RegQueryValueW(key, nullptr, szwValue, &cbValue) != ERROR_SUCCESS) return false;
     wstrValue = szwValue;
     return true;
+}
+
+// The shell is loaded when a link is first clicked, not with the program: the
+// first window does not need it. It stays loaded for the rest of the process,
+// since the shell may leave work running after the call returns.
+using ShellExecuteWFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+
+ShellExecuteWFn ShellExecuteFunction()
+{
+    static const ShellExecuteWFn s_pfnShellExecute = []() -> ShellExecuteWFn {
+        const wchar_t szwName[] = L"\\shell32.dll";
+        wchar_t szwPath[MAX_PATH];
+        const UINT nDir = ::GetSystemDirectoryW(szwPath, MAX_PATH);
+        if (nDir == 0 || nDir + std::size(szwName) > MAX_PATH) return nullptr;
+        std::copy(std::begin(szwName), std::end(szwName), szwPath + nDir);
+        const HMODULE hShell = ::LoadLibraryW(szwPath);
+        if (!hShell) return nullptr;
+        // The cast goes through void (*)() so that the compiler accepts the change of signature.
+        return reinterpret_cast<ShellExecuteWFn>(
+            reinterpret_cast<void (*)()>(::GetProcAddress(hShell, "ShellExecuteW")));
+    }();
+    return s_pfnShellExecute;
 }
 
 void StartBrowser(const std::wstring& wstrTarget)
@@ -91,7 +116,10 @@ bool BuildBrowserCommandLine(const std::wstring& wstrTemplate, const std::wstrin
 void OpenLinkTarget(const CStringW& strLink, int nShowCmd)
 {
     const CStringW strTarget = GetLinkTarget(strLink);
-    const HINSTANCE hResult = ::ShellExecuteW(nullptr, L"open", strTarget, nullptr, nullptr, nShowCmd);
+    // A shell that cannot be loaded fails like a failed open: the browser fallback follows.
+    const ShellExecuteWFn pfnShellExecute = ShellExecuteFunction();
+    const HINSTANCE hResult =
+        pfnShellExecute ? pfnShellExecute(nullptr, L"open", strTarget, nullptr, nullptr, nShowCmd) : nullptr;
     if (reinterpret_cast<INT_PTR>(hResult) > 32) return;
     StartBrowser(strTarget.str());
 }

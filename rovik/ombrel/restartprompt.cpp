@@ -143,6 +143,12 @@ void OnCommand(HWND hWnd, int nId)
         EndWithAnswer(hWnd, kAnswerRestart);
         break;
     case IDC_RESTART_BTN_POSTPONE:  // Esc and the close box send it too
+        // A disabled Postpone cannot be clicked: the command then came from
+        // Esc or the close box, which Windows' dialog manager drops while
+        // the IDCANCEL button is disabled and Wine's still sends.
+        if (!::IsWindowEnabled(::GetDlgItem(hWnd, IDC_RESTART_BTN_POSTPONE))) break;
+        if (!Clock().CountdownRunning()) ::ShowWindow(hWnd, SW_HIDE);
+        break;
     case IDNO:
         if (!Clock().CountdownRunning()) ::ShowWindow(hWnd, SW_HIDE);
         break;

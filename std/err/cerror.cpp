@@ -74,11 +74,34 @@ void CError::SetMessageText(const wchar_t* szwText) {
     m_wstrMessage = szwText ? szwText : L"";
 }
 
+// True when this error is pError or one of its inner errors: the link would
+// close a ring, and every walk down the chain (the catch-site trace, Clone)
+// would never end. Under the error lock, so no other link changes meanwhile.
+// Every link is checked here, so the chain walked has no ring and ends.
+bool CError::WouldCloseCycle(Error* pError) {
+    while (pError) {
+        if (pError == static_cast<Error*>(this))
+            return true;
+        Error* pInner = nullptr;
+        pError->GetError2()->GetPrevError(&pInner);
+        if (pInner)
+            pInner->Release();  // the chain holds it while the lock is held
+        pError = pInner;
+    }
+    return false;
+}
+
 void CError::SetPrevError(Error* pError) {
-    ErrorLockScope lock;
-    if (pError)
-        pError->AddRef();
-    m_pPrevError.Attach(pError);
+    {
+        ErrorLockScope lock;
+        if (!WouldCloseCycle(pError)) {
+            if (pError)
+                pError->AddRef();
+            m_pPrevError.Attach(pError);
+            return;
+        }
+    }
+    ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pError");
 }
 
 void CError::SetPrevError2(Error2* pError) { SetPrevError(pError ? pError->GetError() : nullptr); }

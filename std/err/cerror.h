@@ -65,6 +65,7 @@ public:
 private:
     ~CError() override = default;
     ZTSTD::CPointer<LocInfo> NewestRecord();
+    bool WouldCloseCycle(Error* pError);
 
     int m_nId;
     int m_nSubcode = 0;

@@ -23,13 +23,6 @@ CError* NewError(const wchar_t* szwModule, int nCode, const char* szFile, int nL
     return new (std::nothrow) CError(szwModule, nCode, szFile, nLine, wstrTemplate.c_str());
 }
 
-Error* OutOfMemoryInstead() {
-    Error* pError = ZTERR_GetOutOfMemoryError();
-    if (!pError)
-        std::abort();
-    return pError;
-}
-
 void TraceCreated(const wchar_t* szwModule, int nCode, const char* szFile, int nLine) {
     ZTSTDTRC::Trace(5, szwModule ? szwModule : L"", L"Error %u/0x%X occured in %hs@%d\n",
                     static_cast<unsigned>(nCode), 0u, szFile ? szFile : "", nLine);
@@ -40,6 +33,13 @@ void TraceCreated(const wchar_t* szwModule, int nCode, const char* szFile, int n
     ZTSTD_FatalStop();
 }
 }  // namespace
+
+Error* OutOfMemoryInstead() {
+    Error* pError = ZTERR_GetOutOfMemoryError();
+    if (!pError)
+        std::abort();
+    return pError;
+}
 
 Error* CreateErrorV(const LocParams* pLoc, const wchar_t* szwModule, int nCode, const char* szFile, int nLine,
                     const wchar_t* szwText, va_list args, bool bFormat) {

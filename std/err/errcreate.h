@@ -13,4 +13,7 @@ Error* CreateErrorV(const LocParams* pLoc, const wchar_t* szwModule, int nCode, 
 Error* CreateErrorVerbatim(const wchar_t* szwModule, int nCode, const char* szFile, int nLine,
                            const wchar_t* szwText);
 [[noreturn]] void Throw(Error* pError);
+// The pre-made out-of-memory error with a reference for the caller; aborts
+// the process when not even that exists.
+Error* OutOfMemoryInstead();
 }  // namespace ZTERR

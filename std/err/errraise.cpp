@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -49,15 +50,20 @@ void ZTSTD_ThrowInitInProgress(const char* szFile, int nLine) {
 
 void ZTSTD_ThrowAlwaysLastErrorCode(DWORD dwCode, const char* szFile, int nLine, bool bMapToStdCode) {
     try {
-        std::wstring wstrText;
-        const bool bHasText = ZTSTD_GetSystemErrorText(dwCode, wstrText);
-        const int nStdCode = bMapToStdCode ? Win32ErrorToStdCode(dwCode) : ZTSTD_ERR::SystemError;
-        if (nStdCode != ZTSTD_ERR::SystemError)
-            ZTERR::Throw(ZTERR::CreateErrorVerbatim(L"ZTSTD", nStdCode, szFile, nLine, wstrText.c_str()));
-        ZTERR::Error* pError = CreateStd(ZTSTD_ERR::SystemError, szFile, nLine, nullptr,
-                                         static_cast<unsigned>(dwCode), bHasText ? wstrText.c_str() : L"?");
-        pError->SetErrorSubcode(static_cast<int>(dwCode));
-        ZTERR::Throw(pError);
+        try {
+            std::wstring wstrText;
+            const bool bHasText = ZTSTD_GetSystemErrorText(dwCode, wstrText);
+            const int nStdCode = bMapToStdCode ? Win32ErrorToStdCode(dwCode) : ZTSTD_ERR::SystemError;
+            if (nStdCode != ZTSTD_ERR::SystemError)
+                ZTERR::Throw(ZTERR::CreateErrorVerbatim(L"ZTSTD", nStdCode, szFile, nLine, wstrText.c_str()));
+            ZTERR::Error* pError = CreateStd(ZTSTD_ERR::SystemError, szFile, nLine, nullptr,
+                                             static_cast<unsigned>(dwCode), bHasText ? wstrText.c_str() : L"?");
+            pError->SetErrorSubcode(static_cast<int>(dwCode));
+            ZTERR::Throw(pError);
+        } catch (const std::bad_alloc&) {
+            // No room for the system text: the pre-made error, as creation gives it.
+            ZTERR::Throw(ZTERR::OutOfMemoryInstead());
+        }
     } catch (ZTERR::Error* pError) {
         ZTERR_TRACE_CAUGHT(5, pError, L"ZTERR", "ZTSTD_ThrowAlwaysLastErrorCode");
         if (pError && pError->GetId() == ZTSTD_ERR::AccessDenied && !ZTERR_IsErrorLocalized(pError))

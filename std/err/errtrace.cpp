@@ -21,7 +21,7 @@ void ZTERR_TraceCaughtError(int nLevel, ZTERR::Error* pError, const wchar_t* szw
     }
     pError->AddRef();
     ZTSTD::CPointer<ZTERR::Error> pCurrent(pError);
-    for (size_t n = 1; pCurrent; ++n) {
+    for (size_t n = 1; pCurrent && n <= ZTERR::kMaxChainWalk; ++n) {
         std::wstring wstrLoc;
         ZTERR_GetLocalizedMessage(pCurrent, wstrLoc);
         ZTSTDTRC::Trace(nLevel, szwTraceModule,

@@ -100,9 +100,15 @@ std::wstring ZTSTD_GetClusterDataRoot() {
 }
 
 std::wstring ZTSTD::K8sGetLocalNodeDir(bool bWithNodeId) {
-    // The temporary root stops the process only when neither the user's
-    // temporary folder nor "%WINDIR%\Temp" exists.
-    std::wstring wstrDir = ZTSTD::ZTSTDTMP::TmpData::TmpGetSysRootFolder();
+    // A data-root query never stops the process: without the user's
+    // temporary folder the Windows one is named, whether it exists or not.
+    std::wstring wstrDir;
+    try {
+        wstrDir = ZTSTD::ZTSTDTMP::GetUserTempPath();
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, L"STPREFIX", "ZTSTD::K8sGetLocalNodeDir"));
+        wstrDir = MyExpandEnvStrings(L"%WINDIR%\\Temp");
+    }
     if (bWithNodeId) {
         const std::wstring wstrNodeId = LocalNodeId();
         if (!wstrNodeId.empty())

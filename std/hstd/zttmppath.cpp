@@ -62,21 +62,24 @@ namespace
         if (GetFileAttributesW(wstrPath.c_str()) == INVALID_FILE_ATTRIBUTES)
             ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     }
+}
 
-    std::wstring SystemTempPath()
-    {
-        wchar_t szwBuffer[MAX_PATH + 1] = {};
-        const DWORD dwLen = GetTempPathW(MAX_PATH + 1, szwBuffer);
-        if (dwLen == 0)
-            ZTSTD_THROW_LAST_ERROR_UNMAPPED();
-        // A longer path does not fit the buffer; the fallback is used then.
-        if (dwLen > MAX_PATH)
-            ZTSTD_THROW_WIN32_UNMAPPED(ERROR_INSUFFICIENT_BUFFER);
-        std::wstring wstrPath(szwBuffer, dwLen);
-        CheckFolderExists(wstrPath);
-        return wstrPath;
-    }
+std::wstring ZTSTD::ZTSTDTMP::GetUserTempPath()
+{
+    wchar_t szwBuffer[MAX_PATH + 1] = {};
+    const DWORD dwLen = GetTempPathW(MAX_PATH + 1, szwBuffer);
+    if (dwLen == 0)
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
+    // A longer path does not fit the buffer; the fallback is used then.
+    if (dwLen > MAX_PATH)
+        ZTSTD_THROW_WIN32_UNMAPPED(ERROR_INSUFFICIENT_BUFFER);
+    std::wstring wstrPath(szwBuffer, dwLen);
+    CheckFolderExists(wstrPath);
+    return wstrPath;
+}
 
+namespace
+{
     std::wstring WindowsTempPath()
     {
         const std::wstring wstrPath = ZTSTD::ExpandEnvStrings(L"%WINDIR%\\Temp");
@@ -111,7 +114,7 @@ std::wstring TmpData::TmpGetSysRootFolder()
     {
         try
         {
-            return SystemTempPath();
+            return ZTSTD::ZTSTDTMP::GetUserTempPath();
         }
         catch (...)
         {

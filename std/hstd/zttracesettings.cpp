@@ -17,6 +17,7 @@
 #include "std/time/ztdbgtime.h"
 #include "std/trc/traceinfo.h"
 #include "std/io/ztmodulepath.h"
+#include "std/io/ztpath.h"
 #include "std/win32/ztregquery.h"
 
 namespace
@@ -59,32 +60,22 @@ namespace
             pTracer->Flush();
     }
 
+    // The program's file name; empty when the system cannot give it (the
+    // default name then falls back to "tracing" in ".\").
+    std::wstring ModuleFileNameOrEmpty()
+    {
+        try
+        {
+            return ZTSTD_GetModuleFileName();
+        }
+        ZTERR_CATCH_TRACE(1, L"STPREFIX", "ZTSTD::GetTraceInfo")
+        return std::wstring();
+    }
+
     std::wstring DefaultFileName(const std::wstring& wstrTraceDir, const std::wstring& wstrTraceSuffix)
     {
-        std::wstring wstrDir = wstrTraceDir;
-        const std::wstring wstrModule = ZTSTD_GetModuleFileName();
-        if (wstrDir.empty())
-            wstrDir = ZTSTD_GetModuleFolder();
-        if (wstrDir.empty())
-            wstrDir = L".\\";
-        if (wstrDir.back() != L'\\')
-            wstrDir += L'\\';
-        std::wstring wstrBase = L"tracing";
-        const size_t nSlash = wstrModule.find_last_of(L"\\/");
-        std::wstring wstrFile = nSlash == std::wstring::npos ? wstrModule : wstrModule.substr(nSlash + 1);
-        const size_t nDot = wstrFile.find_last_of(L'.');
-        if (nDot != std::wstring::npos)
-            wstrFile.resize(nDot);
-        if (!wstrFile.empty())
-            wstrBase = wstrFile;
-        std::wstring wstrName = wstrDir + (IsContainerMode() ? L"trace_" : L"$") + wstrBase +
-                                ZTSTD_GetLlSuffixForNames() + L"-1103";
-        const std::wstring wstrNode = LocalNodeId();
-        if (!wstrNode.empty())
-            wstrName += L"-" + wstrNode;
-        if (!wstrTraceSuffix.empty())
-            wstrName += L"~" + wstrTraceSuffix;
-        return wstrName + L".log";
+        return ZTSTD::MakeDefaultTraceFileName(wstrTraceDir, ModuleFileNameOrEmpty(), IsContainerMode(),
+                                               ZTSTD_GetLlSuffixForNames(), LocalNodeId(), wstrTraceSuffix);
     }
 
     void QueryTraceSettings(std::wstring& wstrFileName, int& nLevelOut, uint64_t& nSizeLimit, int& nNoFileOut)
@@ -159,6 +150,35 @@ namespace
 
 namespace ZTSTD
 {
+    std::wstring MakeDefaultTraceFileName(const std::wstring& wstrTraceDir, const std::wstring& wstrModuleFile,
+                                          bool bContainerMode, const std::wstring& wstrSuffixForNames,
+                                          const std::wstring& wstrNodeId, const std::wstring& wstrTraceSuffix)
+    {
+        std::wstring wstrDir = wstrTraceDir;
+        if (wstrDir.empty()) {
+            std::wstring wstrName, wstrExtension;
+            ZTSTD_SplitPath(wstrModuleFile, wstrDir, wstrName, wstrExtension);
+        }
+        if (wstrDir.empty())
+            wstrDir = L".\\";
+        if (wstrDir.back() != L'\\')
+            wstrDir += L'\\';
+        const size_t nSlash = wstrModuleFile.find_last_of(L"\\/");
+        std::wstring wstrBase = nSlash == std::wstring::npos ? wstrModuleFile : wstrModuleFile.substr(nSlash + 1);
+        const size_t nDot = wstrBase.find_last_of(L'.');
+        if (nDot != std::wstring::npos)
+            wstrBase.resize(nDot);
+        if (wstrBase.empty())
+            wstrBase = L"tracing";
+        std::wstring wstrName =
+            wstrDir + (bContainerMode ? L"trace_" : L"$") + wstrBase + wstrSuffixForNames + L"-1103";
+        if (!wstrNodeId.empty())
+            wstrName += L"-" + wstrNodeId;
+        if (!wstrTraceSuffix.empty())
+            wstrName += L"~" + wstrTraceSuffix;
+        return wstrName + L".log";
+    }
+
     void GetTraceInfo(std::wstring& wstrFileName, int& nLevel, uint64_t& nSizeLimit, int& nNoFile)
     {
         ZTSTD_Initialize();

@@ -25,6 +25,33 @@ ZTSTD::UniqueView g_view;
 // The published view (the one g_view owns) or null; read without the mutex.
 SharedHeapView* volatile g_pView = nullptr;
 
+// Allocations and frees read the view and use its heap while the last stop
+// may unmap the one and destroy the other: all of them hold this lock. It is
+// made at first use and never deleted, so it is there for every caller.
+class ViewLock {
+public:
+    ViewLock() { EnterCriticalSection(Section()); }
+    ~ViewLock() { LeaveCriticalSection(Section()); }
+    ViewLock(const ViewLock&) = delete;
+    ViewLock& operator=(const ViewLock&) = delete;
+
+private:
+    static CRITICAL_SECTION* Section() {
+        static CRITICAL_SECTION* const s_pSection = [] {
+            static CRITICAL_SECTION s_section;
+            InitializeCriticalSection(&s_section);
+            return &s_section;
+        }();
+        return s_pSection;
+    }
+};
+
+// The heap under the view lock; null when there is none.
+HANDLE HeapOfView() {
+    SharedHeapView* pView = g_pView;
+    return pView ? pView->hHeap : nullptr;
+}
+
 std::wstring ObjectName(const wchar_t* szwKind) {
     return std::wstring(kNameStem) + szwKind + L"-" + std::to_wstring(GetCurrentProcessId());
 }
@@ -78,6 +105,12 @@ NewHandlerFn RuntimeNewHandler() {
     return pQuery ? pQuery() : nullptr;
 }
 
+// True when the run-time library's new-handler reports that it made room.
+bool NewHandlerMadeRoom(size_t nSize) {
+    NewHandlerFn pHandler = RuntimeNewHandler();
+    return pHandler && pHandler(nSize) != 0;
+}
+
 }  // namespace
 
 void ZTSTD_StartSharedHeap() {
@@ -100,6 +133,7 @@ void ZTSTD_StartSharedHeap() {
     if (pView->nUsers == 0)
         pView->hHeap = HeapCreate(0, 0, 0);
     InterlockedIncrement(&pView->nUsers);
+    ViewLock viewLock;
     g_pView = pView;
 }
 
@@ -109,7 +143,9 @@ void ZTSTD_StopSharedHeap() {
         return;
     {
         MutexScope lock(g_hMutex.Get());
-        // Frees from here on find no heap and leave their blocks alone.
+        // Waits for the allocations and frees under way; those from here on
+        // find no heap and leave their blocks alone.
+        ViewLock viewLock;
         g_pView = nullptr;
         if (InterlockedDecrement(&pView->nUsers) == 0 && pView->hHeap) {
             PROCESS_HEAP_ENTRY entry = {};
@@ -125,12 +161,24 @@ void ZTSTD_StopSharedHeap() {
 }
 
 HANDLE ZTSTD_GetSharedHeap() {
-    SharedHeapView* pView = g_pView;
-    return pView ? pView->hHeap : nullptr;
+    ViewLock viewLock;
+    return HeapOfView();
 }
 
 void* ZTSTD_HeapAlloc(size_t nSize) {
-    return ZTSTD_HeapAllocRetrying(ZTSTD_GetSharedHeap(), nSize);
+    for (;;) {
+        {
+            ViewLock viewLock;
+            HANDLE hHeap = HeapOfView();
+            if (!hHeap)
+                return nullptr;
+            if (void* p = HeapAlloc(hHeap, 0, nSize))
+                return p;
+        }
+        // Outside the lock: the handler may wait for other threads to free.
+        if (!NewHandlerMadeRoom(nSize))
+            return nullptr;
+    }
 }
 
 void* ZTSTD_HeapAllocRetrying(HANDLE hHeap, size_t nSize) {
@@ -139,8 +187,7 @@ void* ZTSTD_HeapAllocRetrying(HANDLE hHeap, size_t nSize) {
     for (;;) {
         if (void* p = HeapAlloc(hHeap, 0, nSize))
             return p;
-        NewHandlerFn pHandler = RuntimeNewHandler();
-        if (!pHandler || pHandler(nSize) == 0)
+        if (!NewHandlerMadeRoom(nSize))
             return nullptr;
     }
 }
@@ -148,7 +195,8 @@ void* ZTSTD_HeapAllocRetrying(HANDLE hHeap, size_t nSize) {
 void ZTSTD_HeapFree(void* pBlock) {
     if (!pBlock)
         return;
-    HANDLE hHeap = ZTSTD_GetSharedHeap();
+    ViewLock viewLock;
+    HANDLE hHeap = HeapOfView();
     if (!hHeap)
         return;
     if (!HeapFree(hHeap, 0, pBlock))

@@ -96,6 +96,10 @@ void TraceInfo::Write(int nLevel, const wchar_t* szwModule, const wchar_t* szwFo
     bool bFound = false;
     if (GetModuleLevel(szwModule, bFound) < nLevel)
         return;
+    // A call from inside the engine on this thread is dropped: written now it
+    // would land in the middle of the line in hand.
+    if (ZTSTDTRC::ThreadHoldsTraceLock())
+        return;
     if (TraceLineSink* pSink = m_pSink.load()) {
         try {
             pSink->OnTrace(nLevel, szwModule ? szwModule : L"", szwFormat ? szwFormat : L"", args);

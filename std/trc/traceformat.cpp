@@ -50,9 +50,13 @@ struct Spec {
     const wchar_t* size = L"";
 };
 
+// The next argument; its kind code must be one the descriptors know.
 size_t TakeIndex(TraceArgs& args) {
     if (args.m_nIndex >= args.m_nSize)
         TRACE_RAISE("m_nIndex < m_nSize");
+    const int32_t nKind = args.Kind(args.m_nIndex);
+    if (nKind < TK_INT32 || nKind > TK_PTR)
+        TRACE_FAIL("Impossible type conversion");
     return args.m_nIndex++;
 }
 

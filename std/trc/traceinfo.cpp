@@ -61,7 +61,7 @@ constexpr size_t kUnitTestFileBufferBytes = 131072;
 
 // A line of a stream flushed after every line goes out in one write of its
 // UTF-8 bytes and CR LF, the bytes the text-mode stream would write.
-void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8) {
+void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8, bool bSeek) {
     fflush(pFile);  // whatever the stream still holds comes first
     const intptr_t h = _get_osfhandle(_fileno(pFile));
     if (h == -1)
@@ -76,9 +76,11 @@ void WriteLineThrough(FILE* pFile, const wchar_t* szwText, std::string& strUtf8)
     strUtf8[static_cast<size_t>(nBytes)] = '\r';
     strUtf8[static_cast<size_t>(nBytes) + 1] = '\n';
     HANDLE hFile = reinterpret_cast<HANDLE>(h);
-    // Another process may have appended since this one last wrote.
-    LARGE_INTEGER zero{};
-    SetFilePointerEx(hFile, zero, nullptr, FILE_END);
+    // Another process may have appended since this one last held the lock.
+    if (bSeek) {
+        LARGE_INTEGER zero{};
+        SetFilePointerEx(hFile, zero, nullptr, FILE_END);
+    }
     DWORD dwWritten = 0;
     WriteFile(hFile, strUtf8.data(), static_cast<DWORD>(nBytes) + 2, &dwWritten, nullptr);
 }
@@ -95,7 +97,10 @@ ZTSTD::TraceInfo* ZTSTD_GetProcessTracer() { return g_pProcessTracer; }
 
 namespace ZTSTD {
 
-TraceInfo::TraceInfo() { m_pLock.Attach(new TraceCriticalSection); }
+TraceInfo::TraceInfo() {
+    m_pLock.Attach(new TraceCriticalSection);
+    m_pBurst = std::make_unique<ZTSTDTRC::BurstAppendLock>(*m_pLock);
+}
 
 TraceInfo::~TraceInfo() { EndTracing(true); }
 
@@ -130,9 +135,9 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
         return;
     }
     if (m_pFile && m_nDefaultLevel >= nWriteLevel) {
-        ZTSTDTRC::AppendLock lock(m_pFile.Get());
+        ZTSTDTRC::AppendLock lock(m_pFile.Get(), m_pBurst.get());
         if (!(m_nOptions & kOptNoFlush) && !wcschr(szwText, L'\n')) {
-            WriteLineThrough(m_pFile.Get(), szwText, m_strUtf8);
+            WriteLineThrough(m_pFile.Get(), szwText, m_strUtf8, lock.MustSeek());
         } else {
             fputws(szwText, m_pFile.Get());
             fputwc(L'\n', m_pFile.Get());
@@ -140,6 +145,8 @@ void TraceInfo::WriteLine(int nWriteLevel, const wchar_t* szwText) {
                 fflush(m_pFile.Get());
         }
     }
+    if (!m_vecExtraFiles.empty())
+        m_pBurst->Release();  // an extra file may be this file under another handle
     for (ExtraFile& file : m_vecExtraFiles) {
         if (!file.pFile || file.nLevel < nWriteLevel)
             continue;
@@ -167,7 +174,7 @@ void TraceInfo::Flush() {
         return;
     }
     if (m_pFile) {
-        ZTSTDTRC::AppendLock lock(m_pFile.Get());
+        ZTSTDTRC::AppendLock lock(m_pFile.Get(), m_pBurst.get());
         fflush(m_pFile.Get());
     }
 }
@@ -220,7 +227,7 @@ void TraceInfo::StartTraceFile(int nLevel, const wchar_t* szwFileName) {
 }
 
 void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
-    ZTSTDTRC::AppendLock lock(pFile);
+    ZTSTDTRC::AppendLock lock(pFile, BurstFor(pFile));
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatHeaderLine() << L'\n' << ZTSTDTRC::FormatSystemLine();
@@ -231,7 +238,7 @@ void TraceInfo::WriteStartBlocks(FILE* pFile, bool bEnvironment) {
 }
 
 void TraceInfo::WriteClosingLine(FILE* pFile) {
-    ZTSTDTRC::AppendLock lock(pFile);
+    ZTSTDTRC::AppendLock lock(pFile, BurstFor(pFile));
     {
         ZTSTDTRC::basic_tracestream<ZTSTDTRC::FileTracer> out(pFile);
         out << ZTSTDTRC::FormatClosingLine() << L'\n';
@@ -245,7 +252,7 @@ void TraceInfo::CloseStream(UniqueStdio& pFile) {
     bool bClosed = false;
     {
         // A close in no-flush mode still writes what the buffer holds.
-        ZTSTDTRC::AppendLock lock(pFile.Get());
+        ZTSTDTRC::AppendLock lock(pFile.Get(), BurstFor(pFile.Get()));
         bClosed = pFile.Close();
         lock.Forget();
     }
@@ -320,10 +327,5 @@ void TraceInfo::SetQueueSink(TraceQueueSink* pSink) {
     RecomputeDerived();
 }
 
-void TraceInfo::SetSizeLimit(uint64_t nLimit, bool bRotate) {
-    TraceCriticalSection::Guard guard(*m_pLock);
-    m_nSizeLimit = nLimit;
-    m_bRotate = bRotate;
-}
 
 }  // namespace ZTSTD

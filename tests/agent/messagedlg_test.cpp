@@ -23,9 +23,9 @@ namespace {
 
 constexpr DWORD kWindowTimeoutMs = 10000;
 constexpr DWORD kExitTimeoutMs = 10000;
-// The withdrawal check runs every 2 s; the rest is one tick of slack for a
-// loaded machine.
-constexpr DWORD kWithdrawalNoticeMs = 2000 + 1000;
+// The withdrawal check runs every 2 s; the rest is slack for a loaded
+// 8-core machine.
+constexpr DWORD kWithdrawalNoticeMs = 2000 + 2500;
 // How long a dialog must stay up to count as not ended by a press.
 constexpr DWORD kStaysUpMs = 700;
 

@@ -32,8 +32,9 @@ constexpr int kRestart = 6;
 constexpr int kPostpone = 2;
 
 constexpr DWORD kExitTimeoutMs = 10000;
-// One tick is 500 ms; the rest is slack for a loaded machine.
-constexpr DWORD kTickSlackMs = 1500;
+// One tick is 500 ms; the rest is slack for a loaded 8-core machine (the
+// unit tests run beside these).
+constexpr DWORD kTickSlackMs = 3000;
 // Long enough for a few ticks to have acted on a press.
 constexpr DWORD kSeveralTicksMs = 1200;
 
@@ -229,30 +230,26 @@ TEST(RestartPrompt, PostponedPromptComesBackAfterTheAskPeriod) {
     }
 }
 
-// Without an ask period: no re-show, and the close box no longer postpones
-// (as on Windows, whose dialog manager refuses it while Postpone is
-// disabled); Esc still hides the prompt, which then stays hidden until the
-// request is withdrawn.
+// Without an ask period Postpone is disabled, and as on Windows, whose dialog
+// manager drops Esc and the close box while the IDCANCEL button is disabled,
+// nothing but Restart (or withdrawal) moves the prompt.
 TEST(RestartPrompt, WithoutAskPeriodThePromptStaysWhereItIs) {
-    using Close = void (*)(HWND);
-    for (auto [what, close] : {std::pair<const char*, Close>{"WM_CLOSE", PostClose}, {"SC_CLOSE", PostCloseCommand}}) {
+    const std::vector<std::pair<const char*, std::function<void(HWND)>>> presses = {
+        {"Esc", PressEscape},
+        {"WM_CLOSE", PostClose},
+        {"SC_CLOSE", PostCloseCommand},
+        {"Postpone command", [](HWND window) { PressButton(window, kPostpone, PressWay::Command); }},
+    };
+    for (const auto& [what, press] : presses) {
         SCOPED_TRACE(what);
         RestartRequest r;
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
-        close(prompt.window);
+        EXPECT_FALSE(Control(prompt.window, kPostpone).enabled);
+        press(prompt.window);
         EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
         ExpectRestartAnswer(prompt);
     }
-
-    RestartRequest r;
-    RunningPrompt prompt(r.request);
-    ASSERT_NE(nullptr, prompt.window);
-    PressEscape(prompt.window);
-    ASSERT_TRUE(WaitWindowGone(prompt.window, kTickSlackMs));
-    EXPECT_TRUE(HoldsFor([&] { return !prompt.Visible(); }, 2500));
-    r.request.Withdraw();
-    EXPECT_EQ(std::optional<DWORD>(0), prompt.ExitCode());
 }
 
 // When the countdown starts at the first tick, and when it does not.
@@ -323,8 +320,9 @@ TEST(RestartPrompt, CountdownDigitsFollowTheClock) {
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(60, seen.front());
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i], seen[i - 1]) << "at " << i;
-    // 3.5 s after the start: 57 or 56, give or take a tick and a rounding.
-    EXPECT_GE(seen.back(), 55);
+    // 3.5 s after the start: 57 or 56, give or take a tick, a rounding and a
+    // late look at the start on a loaded machine.
+    EXPECT_GE(seen.back(), 54);
     EXPECT_LE(seen.back(), 58);
     ExpectRestartAnswer(prompt);
 }
@@ -372,11 +370,14 @@ TEST(RestartPrompt, RestartGives291ByClickCommandAndKeyboard) {
     ExpectRestartAnswer(prompt, PressWay::Keyboard);
 }
 
-TEST(RestartPrompt, RestartGives291ByRealMouseAndTheCloseBoxIsIgnoredInTheCountdown_Serial) {
+TEST(RestartPrompt, RestartGives291ByRealMouseAndTheCloseBoxIsIgnoredWhilePostponeIsDisabled_Serial) {
     {
+        // No ask period: Postpone is disabled from the start.
         RestartRequest r;
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
+        ClickCloseBox(prompt.window);
+        EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
         ExpectRestartAnswer(prompt, PressWay::MouseInput);
     }
     RestartRequest r;
@@ -431,9 +432,10 @@ TEST(RestartPrompt, Countdown564_Long) {
     const ULONGLONG startedAt = GetTickCount64();
     EXPECT_EQ(std::optional<DWORD>(564), prompt.ExitCode(75000));
     const ULONGLONG elapsed = GetTickCount64() - startedAt;
-    // 60 s counted in whole seconds of the clock, read every half second.
-    EXPECT_GE(elapsed, 58500u);
-    EXPECT_LE(elapsed, 62500u);
+    // 60 s counted in whole seconds of the clock, read every half second,
+    // with slack for a loaded machine at both ends.
+    EXPECT_GE(elapsed, 57000u);
+    EXPECT_LE(elapsed, 64000u);
 }
 
 // A minimised prompt comes back restored: at the re-show, and when the

@@ -26,11 +26,11 @@ namespace {
 // on DWORD boundaries.
 class TemplateBuilder {
 public:
-    TemplateBuilder(DWORD style, short cx, short cy, const wchar_t* caption, WORD items) {
+    TemplateBuilder(DWORD style, DWORD exStyle, short cx, short cy, const wchar_t* caption, WORD items) {
         Word(1);
         Word(0xFFFF);
         Dword(0);  // help id
-        Dword(0);  // extended style
+        Dword(exStyle);
         Dword(style);
         Word(items);
         Word(0);
@@ -111,7 +111,7 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 INT_PTR Run(Kind kind) {
     const DWORD common = DS_SETFONT | DS_MODALFRAME | DS_SETFOREGROUND | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
     if (kind == Kind::Message) {
-        TemplateBuilder t(common, 320, 200, L"bare", 4);
+        TemplateBuilder t(common, WS_EX_APPWINDOW, 320, 200, L"bare", 4);
         t.Item(L"RichEdit20W", L"", 1001,
                ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | WS_VISIBLE, 4, 4, 312, 168);
         t.Item(L"Button", L"OK", 1004, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 135, 180, 50, 14);
@@ -121,7 +121,7 @@ INT_PTR Run(Kind kind) {
         return DialogBoxIndirectParamW(GetModuleHandleW(nullptr), t.Get(), nullptr, DialogProc,
                                        reinterpret_cast<LPARAM>(&d));
     }
-    TemplateBuilder t(common | DS_CENTER | WS_MINIMIZEBOX, 322, 140, L"bare", 6);
+    TemplateBuilder t(common | DS_CENTER | WS_MINIMIZEBOX, 0, 322, 140, L"bare", 6);
     if (kind == Kind::Restart)
         t.Item(L"RichEdit20W", L"", 1000, ES_MULTILINE | ES_READONLY | ES_CENTER | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 5,
                5, 310, 95);
@@ -167,8 +167,7 @@ int main() {
         kind = Kind::Plain;
     if (wcsstr(commandLine, L" v6") && !ActivateOmbrelManifest()) return 5;
     if (wcsstr(commandLine, L" dlls"))
-        for (const wchar_t* dll : {L"advapi32.dll", L"crypt32.dll", L"gdi32.dll", L"shell32.dll", L"version.dll",
-                                   L"ws2_32.dll"})
+        for (const wchar_t* dll : {L"advapi32.dll", L"gdi32.dll", L"version.dll"})
             if (!LoadLibraryW(dll)) return 6;
     // A rich edit class exists only once its library is loaded.
     if (kind != Kind::Plain && !LoadLibraryW(L"riched20.dll")) return 3;

@@ -9,6 +9,11 @@ namespace ZTERR {
 
 class Error2;
 
+// The most errors the catch-site trace follows down an inner-error chain.
+// SetPrevError refuses a link that would close a ring; the bound keeps the
+// trace finite whatever the chain.
+constexpr unsigned kMaxChainWalk = 1024;
+
 // Thrown by pointer; the catcher owns the reference.
 class Error : public ZTSTD::ZTBase {
 public:

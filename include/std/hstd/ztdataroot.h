@@ -23,6 +23,7 @@ namespace ZTSTD {
 std::wstring GetRootPathFromRegistryI();
 // The cluster disk from the cluster key, else the "ztfoc_data_mount" flag.
 std::wstring GetFocClusterDiskDefinedI();
-// The temporary root, with the local node id as a sub-folder when asked.
+// The user's temporary folder, else the expanded "%WINDIR%\Temp" (existing
+// or not), with the local node id as a sub-folder when asked.
 std::wstring K8sGetLocalNodeDir(bool bWithNodeId);
 }  // namespace ZTSTD

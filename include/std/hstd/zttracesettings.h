@@ -15,6 +15,14 @@ namespace ZTSTD
     // the framework's start.
     void GetTraceInfo(std::wstring& wstrFileName, int& nLevel, uint64_t& nSizeLimit, int& nNoFile);
 
+    // The default trace file name: the folder (wstrTraceDir, else the
+    // program's folder, else ".\"), "$" or "trace_" in container mode, the
+    // program's base name ("tracing" without one), the suffix for names,
+    // "-1103", "-" and the node id, "~" and the trace suffix, ".log".
+    std::wstring MakeDefaultTraceFileName(const std::wstring& wstrTraceDir, const std::wstring& wstrModuleFile,
+                                          bool bContainerMode, const std::wstring& wstrSuffixForNames,
+                                          const std::wstring& wstrNodeId, const std::wstring& wstrTraceSuffix);
+
     // The reserved trace levels.
     constexpr uint32_t kTraceLevelStop = 0xC32D;
     constexpr uint32_t kTraceLevelDump = 0xC32E;

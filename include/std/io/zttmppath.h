@@ -22,6 +22,10 @@ namespace ZTSTD
             static std::wstring TmpGetSysRootFolder();
         };
 
+        // The user's Windows temporary folder (ending in "\"); raises when
+        // the system gives none or it does not exist.
+        std::wstring GetUserTempPath();
+
         // The process's TmpData, created on first use; the caller owns the
         // returned reference. Stops the process when the module is not started.
         ZTSTD::CPointer<TmpData> GetTmpData();

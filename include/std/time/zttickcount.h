@@ -46,7 +46,9 @@ private:
 
 }  // namespace ZTSTD
 
-// Start-up and shut-down of the process tick source.
+// Start-up and shut-down steps of the process tick source: the first start
+// makes it, and it is kept to the end of the process (threads outside the
+// framework's lifetime may still be reading it).
 void ZTSTD_CreateTickSource();
 void ZTSTD_DestroyTickSource();
 

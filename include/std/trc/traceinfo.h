@@ -76,6 +76,9 @@ public:
     void SetModuleLevel(const wchar_t* szwModule, int nLevel);
     void AddExtraFile(int nLevel, uint32_t nOptions, const wchar_t* szwName, uint32_t nSizeLimit);
     void SetQueueSink(TraceQueueSink* pSink);
+    // Rotation wants a name marked ".part1" or ".part2" before its extension;
+    // an unmarked name is an assertion failure here (raised to the caller,
+    // once), and its parts are then the name with a mark added.
     void SetSizeLimit(uint64_t nLimit, bool bRotate);
 
     // Test controls: the default level without a file, and an observing sink.
@@ -92,13 +95,16 @@ private:
         std::vector<char> vecBuffer;
         UniqueStdio pFile;  // after its buffer, so it is closed first
         bool bPart;
+        std::wstring wstrPartFolder;  // expanded when the file is added, never inside a line
     };
 
     void EndTracing(bool bDestroying);
     void RecomputeDerived();
     void WriteStartBlocks(FILE* pFile, bool bEnvironment);
     void WriteClosingLine(FILE* pFile);
-    static void CloseStream(UniqueStdio& pFile);
+    void CloseStream(UniqueStdio& pFile);
+    // The write lock for one operation on the stream; the trace file's is held across bursts.
+    ZTSTDTRC::BurstAppendLock* BurstFor(FILE* pFile) { return pFile && pFile == m_pFile.Get() ? m_pBurst.get() : nullptr; }
     void RotateExtraFile(ExtraFile& file);
     void RotateTraceFile();
     bool OpenTraceFile(const wchar_t* szwMode);
@@ -116,6 +122,7 @@ private:
     std::wstring m_wstrFileName;
     TraceModuleLevels m_mapModuleLevels;
     CAutoPtr<TraceCriticalSection> m_pLock;
+    std::unique_ptr<ZTSTDTRC::BurstAppendLock> m_pBurst;  // the trace file's write lock, under m_pLock
     std::atomic<uint32_t> m_nGeneration{0};
     std::vector<ExtraFile> m_vecExtraFiles;
     CPointer<TraceQueueSink> m_pQueue;

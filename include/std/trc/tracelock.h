@@ -4,6 +4,14 @@
 
 #include <windows.h>
 
+namespace ZTSTDTRC {
+// The trace locks this thread holds. A critical section lets its owner in
+// again, so a trace call made while one is held (from the line writer, a
+// rotation, a start) would run inside the line being built or written.
+inline thread_local int t_nTraceLocksHeld = 0;
+inline bool ThreadHoldsTraceLock() { return t_nTraceLocksHeld != 0; }
+}  // namespace ZTSTDTRC
+
 namespace ZTSTD {
 
 class TraceCriticalSection {
@@ -18,8 +26,14 @@ public:
 
     class Guard {
     public:
-        explicit Guard(TraceCriticalSection& cs) : m_cs(cs) { m_cs.Enter(); }
-        ~Guard() { m_cs.Leave(); }
+        explicit Guard(TraceCriticalSection& cs) : m_cs(cs) {
+            m_cs.Enter();
+            ++ZTSTDTRC::t_nTraceLocksHeld;
+        }
+        ~Guard() {
+            --ZTSTDTRC::t_nTraceLocksHeld;
+            m_cs.Leave();
+        }
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
 

@@ -12,6 +12,7 @@ DWORD RunChild(const wchar_t* szwMode) {
     return agentdrv::RunToExit(L"fatalstop_child.exe", szwMode).value_or(0xFFFFFFFF);
 }
 
+// exit code 1 until crash handling is installed
 TEST(FatalStop, ExitCodeOneUnlessCrashHandlingTakesTheBreakpoint) {
     struct Row {
         const wchar_t* szwMode;

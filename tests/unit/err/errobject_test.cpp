@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
 
@@ -193,6 +195,57 @@ TEST(ErrorObject, ShortcutRaises) {
         EXPECT_STREQ(L"Bad parameter \"ppFile\"", pError->GetMsg());
         EXPECT_EQ(8, pError->GetLine());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A link that would make an error its own inner error, directly or through
+// its chain, is refused; the chain stays as it was.
+TEST(ErrorObject, LinkClosingARingIsRefusedWith1187) {
+    ErrorPtr a = Make(1), b = Make(2), c = Make(3);
+    a->GetError2()->SetPrevError(b);
+    b->GetError2()->SetPrevError(c);
+    struct Row {
+        const char* szCase;
+        ZTERR::Error* pOuter;
+        ZTERR::Error* pInner;
+        bool bThroughError2;
+    };
+    const Row rows[] = {
+        {"itself", a, a, false},
+        {"its outer error", b, a, false},
+        {"the head of its chain", c, a, false},
+        {"the same through the second interface", c, a, true},
+        {"its outer error through the second interface", c, b, true},
+    };
+    for (const Row& row : rows) {
+        int nCode = 0;
+        std::wstring wstrMessage;
+        try {
+            if (row.bThroughError2)
+                row.pOuter->GetError2()->SetPrevError2(row.pInner->GetError2());
+            else
+                row.pOuter->GetError2()->SetPrevError(row.pInner);
+        } catch (ZTERR::Error* pCaught) {
+            ErrorPtr pError(pCaught);
+            nCode = pError->GetId();
+            wstrMessage = pError->GetMsg();
+        }
+        EXPECT_EQ(1187, nCode) << row.szCase;
+        EXPECT_NE(std::wstring::npos, wstrMessage.find(L"\"pError\"")) << row.szCase;
+    }
+    ZTERR::Error* pInnerOfC = nullptr;
+    c->GetError2()->GetPrevError(&pInnerOfC);
+    EXPECT_EQ(nullptr, pInnerOfC);
+    EXPECT_EQ(1, CountOf(a));  // the refused links took no reference
+    // A link that closes no ring is still taken: a skips b.
+    a->GetError2()->SetPrevError(c);
+    ZTERR::Error* pInnerOfA = nullptr;
+    a->GetError2()->GetPrevError(&pInnerOfA);
+    EXPECT_EQ(c.Get(), pInnerOfA);
+    pInnerOfA->Release();
 }
 
 }  // namespace

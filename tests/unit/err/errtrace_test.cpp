@@ -58,6 +58,19 @@ TEST(CaughtTrace, InnerChainGivesNumberedLines) {
     }
 }
 
+// However long the chain, the catch-site trace ends.
+TEST(CaughtTrace, ChainWalkIsBounded) {
+    ErrorPtr head = Make(L"M1", 1, L"link");
+    for (int i = 0; i < 1100; ++i) {
+        ErrorPtr next = Make(L"M1", 1, L"link");
+        next->GetError2()->SetPrevError(head);
+        head = next;
+    }
+    TraceCapture capture(5);
+    ZTERR_TraceCaughtError(4, head, L"CATCH", "site.cpp", 1, "F");
+    EXPECT_EQ(1024u, capture.StartingWith(kCaughtFormat).size());
+}
+
 TEST(CaughtTrace, LevelModuleAndUnknownError) {
     ErrorPtr p = Make(L"M", 1, L"x");
     {

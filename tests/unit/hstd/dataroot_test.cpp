@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,42 @@ TEST(Switches, ExactTextOne) {
         EXPECT_EQ(row.bOn, ZTSTD_IsUnitTestMode()) << (row.szValue ? row.szValue : "(unset)");
         ScopedEnv docker("ZTCSPX_ENV_DOCKER_MODE", row.szValue);
         EXPECT_EQ(row.bOn, ZTSTD_IsDockerMode()) << (row.szValue ? row.szValue : "(unset)");
+    }
+}
+
+// The node-local folder never stops the process: without the user's
+// temporary folder it names the Windows one, existing or not.
+TEST_F(FrameworkWithSuffix, NodeLocalFolderFallsBackToTheWindowsTemp) {
+    wchar_t szwOwnTemp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, szwOwnTemp);
+    const std::string strMissing = "C:\\no-such-folder-" + std::to_string(GetCurrentProcessId());
+    char szWindows[MAX_PATH + 1] = {};
+    ASSERT_NE(0u, GetEnvironmentVariableA("WINDIR", szWindows, MAX_PATH + 1));
+    struct Row {
+        const char* szCase;
+        bool bUserTemp;
+        bool bWindowsTemp;
+        std::wstring wstrExpected;
+    };
+    const std::wstring wstrMissing(strMissing.begin(), strMissing.end());
+    const std::wstring wstrWindows(szWindows, szWindows + strlen(szWindows));
+    const Row rows[] = {
+        {"the user's folder", true, true, szwOwnTemp},
+        {"no user's folder", false, true, wstrWindows + L"\\Temp"},
+        {"neither folder", false, false, wstrMissing + L"\\Temp"},
+    };
+    for (const Row& row : rows) {
+        const char* szUserTemp = row.bUserTemp ? nullptr : strMissing.c_str();
+        std::optional<ScopedEnv> tmp, temp, profile, windir;
+        if (szUserTemp) {
+            tmp.emplace("TMP", szUserTemp);
+            temp.emplace("TEMP", szUserTemp);
+            profile.emplace("USERPROFILE", szUserTemp);
+        }
+        if (!row.bWindowsTemp)
+            windir.emplace("WINDIR", strMissing.c_str());
+        EXPECT_EQ(row.wstrExpected, ZTSTD::K8sGetLocalNodeDir(false)) << row.szCase;
+        EXPECT_EQ(row.wstrExpected, ZTSTD::K8sGetLocalNodeDir(true)) << row.szCase << " (no node id yet)";
     }
 }
 

@@ -58,11 +58,12 @@ protected:
                                                      nullptr, &m_hKey, nullptr));
     }
 
-    static std::wstring DefaultName(const wchar_t* szwPrefix, const std::wstring& wstrDir, const wchar_t* szwTail) {
-        std::wstring wstrModule = ZTSTD_GetModuleFileName();
-        std::wstring wstrBase = wstrModule.substr(wstrModule.find_last_of(L'\\') + 1);
-        wstrBase.resize(wstrBase.find_last_of(L'.'));
-        return wstrDir + szwPrefix + wstrBase + ZTSTD_GetLlSuffixForNames() + L"-1103" + szwTail + L".log";
+    // The folder of this test program, as the system names it.
+    static std::wstring OwnFolder() {
+        wchar_t szwPath[MAX_PATH + 1] = {};
+        const DWORD n = GetModuleFileNameW(nullptr, szwPath, MAX_PATH + 1);
+        std::wstring wstrPath(szwPath, n);
+        return wstrPath.substr(0, wstrPath.find_last_of(L'\\') + 1);
     }
 
     std::wstring m_wstrKey;
@@ -100,7 +101,7 @@ TEST_F(TraceSettings_Serial, RegistryAndEnvironmentTable) {
         {"no-file from the environment", 1u, {}, {}, nullptr, "1", 1, 1, 0},
         {"no-file not a number", 1u, {}, {}, nullptr, "yes", 1, -1, 0},
     };
-    const std::wstring wstrDefault = DefaultName(L"$", ZTSTD_GetModuleFolder(), L"");
+    const std::wstring wstrDefault = OwnFolder() + L"$unit_trace-1103.log";
     for (const SettingsCase& c : cases) {
         DeleteKey();
         ClearEnvironment();
@@ -135,11 +136,44 @@ TEST_F(TraceSettings_Serial, NameFromDirectorySuffixAndContainerMode) {
     int nLevel = 0;
     ZTSTD_GetTraceInfo(wstrName, nLevel);
     EXPECT_EQ(2, nLevel);
-    EXPECT_EQ(DefaultName(L"$", L"C:\\traces\\", L"~run7"), wstrName);
+    EXPECT_EQ(L"C:\\traces\\$unit_trace-1103~run7.log", wstrName);
 
     _wputenv(L"ZTCSPX_ENV_DOCKER_MODE=1");
     ZTSTD_GetTraceInfo(wstrName, nLevel);
-    EXPECT_EQ(DefaultName(L"trace_", L"C:\\traces\\", L"~run7"), wstrName);
+    EXPECT_EQ(L"C:\\traces\\trace_unit_trace-1103~run7.log", wstrName);
+}
+
+// The name from its parts, for a program that is not this one.
+TEST(TraceFileName, BuiltFromItsParts) {
+    struct Row {
+        const wchar_t* szwTraceDir;
+        const wchar_t* szwModule;
+        bool bContainer;
+        const wchar_t* szwSuffixForNames;
+        const wchar_t* szwNodeId;
+        const wchar_t* szwTraceSuffix;
+        const wchar_t* szwExpected;
+    };
+    const Row rows[] = {
+        {L"", L"D:\\Apps\\tool.exe", false, L"", L"", L"", L"D:\\Apps\\$tool-1103.log"},
+        {L"", L"D:\\Apps\\tool.exe", true, L"", L"", L"", L"D:\\Apps\\trace_tool-1103.log"},
+        {L"E:\\logs", L"D:\\Apps\\tool.exe", false, L"", L"", L"", L"E:\\logs\\$tool-1103.log"},
+        {L"E:\\logs\\", L"D:\\Apps\\tool.exe", false, L"", L"", L"", L"E:\\logs\\$tool-1103.log"},
+        {L"", L"D:\\Apps\\tool.exe", false, L"_node2", L"k8s-7", L"run1",
+         L"D:\\Apps\\$tool_node2-1103-k8s-7~run1.log"},
+        {L"", L"D:\\Apps\\my.tool.exe", false, L"", L"", L"", L"D:\\Apps\\$my.tool-1103.log"},
+        {L"", L"D:\\Apps\\tool", false, L"", L"", L"", L"D:\\Apps\\$tool-1103.log"},
+        {L"", L"tool.exe", false, L"", L"", L"", L".\\$tool-1103.log"},
+        // The module name could not be had.
+        {L"", L"", false, L"", L"", L"", L".\\$tracing-1103.log"},
+        {L"", L"", true, L"", L"", L"x", L".\\trace_tracing-1103~x.log"},
+        {L"E:\\logs", L"", false, L"", L"", L"", L"E:\\logs\\$tracing-1103.log"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.szwExpected, ZTSTD::MakeDefaultTraceFileName(row.szwTraceDir, row.szwModule, row.bContainer,
+                                                                   row.szwSuffixForNames, row.szwNodeId,
+                                                                   row.szwTraceSuffix))
+            << row.szwModule << L" in " << row.szwTraceDir;
 }
 
 // The numeric values are four bytes read whatever their type.
@@ -166,7 +200,7 @@ TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
     std::wstring wstrName;
     int nLevel = 0;
     ZTSTD_GetTraceInfo(wstrName, nLevel);
-    EXPECT_EQ(DefaultName(L"$", ZTSTD_GetModuleFolder(), L"~envreg"), wstrName);
+    EXPECT_EQ(OwnFolder() + L"$unit_trace-1103~envreg.log", wstrName);
     _putenv("ZTCSPX_ENV_TRCSUFFIX=");
 }
 
@@ -178,6 +212,7 @@ DWORD RunSettingsChild() {
     return agentdrv::RunToExit(L"trc_settings_child.exe", L"").value_or(0xFFFFFFFE);
 }
 
+// exit code 1 until crash handling is installed
 TEST_F(TraceSettings_Serial, ReservedLevels) {
     // The stop level ends the process at once (a fatal stop, 1 without crash handling).
     SetDword(L"TraceLevel", ZTSTD::kTraceLevelStop);

@@ -31,6 +31,7 @@ std::vector<std::wstring> CaughtErrorTraces(const ChildResult& result) {
     return vecFound;
 }
 
+// exit code 1 until crash handling is installed
 TEST(StartupChild, FrameworkErrorInAModuleStartIsTracedOnceAndStopsTheProcess) {
     const ChildResult result = RunStartupChild(L"raise-error");
     EXPECT_EQ(1u, result.dwExitCode);
@@ -62,6 +63,7 @@ TEST(StartupChild, HostFactsAreTracedBeforeTheDefaultDataRootIsSet) {
     EXPECT_LT(nCodepage, nRoot);
 }
 
+// exit code 1 until crash handling is installed
 TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
     const ChildResult result = RunStartupChild(L"raise-std");
     EXPECT_EQ(1u, result.dwExitCode);
@@ -69,6 +71,7 @@ TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
     EXPECT_TRUE(CaughtErrorTraces(result).empty());
 }
 
+// exit code 1 until crash handling is installed
 TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
     const ChildResult installed = RunStartupChild(L"purecall");
     EXPECT_EQ(1u, installed.dwExitCode);
@@ -81,6 +84,7 @@ TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
     EXPECT_TRUE(LinesStartingWith(before, L"trace L1 STDRPTHOOK").empty());
 }
 
+// exit code 1 until crash handling is installed
 TEST(StartupChild, AbortAndTerminateEndInTheFatalStop) {
     // Until the crash handling makes dumps, the fatal stop's exit code 1.
     const struct {

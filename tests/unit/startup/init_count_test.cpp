@@ -52,6 +52,7 @@ TEST(FrameworkInit, OnlyTheLastDeinitializeTakesModulesDown)
     EXPECT_EQ(0, ZTSTD_GetInitCount());
 }
 
+// exit code 1 until crash handling is installed
 TEST(FrameworkInitDeathTest, TemporaryFolderAfterShutdownStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

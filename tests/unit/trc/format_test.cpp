@@ -21,6 +21,17 @@ std::function<void(const wchar_t*)> With(A... args) {
     return [=](const wchar_t* szwFormat) { ZTSTDTRC::Trace(1, L"TST", szwFormat, args...); };
 }
 
+// One argument of the given kind code, as no trace call of the family makes it.
+std::function<void(const wchar_t*)> WithKindCode(int32_t nKind) {
+    return [=](const wchar_t* szwFormat) {
+        const int32_t kinds[] = {nKind};
+        const int32_t nValue = 7;
+        const void* values[] = {&nValue};
+        ZTSTDTRC::TraceArgs args{kinds, values, 1, 0};
+        ZTSTD_GetProcessTracer()->Write(1, L"TST", szwFormat, args);
+    };
+}
+
 std::wstring Wide(const char* sz) { return std::wstring(sz, sz + strlen(sz)); }
 
 TEST(TraceFormat, TableOfFormatsAndArguments) {
@@ -72,6 +83,9 @@ TEST(TraceFormat, TableOfFormatsAndArguments) {
         {L"%I3d", With(1), L"", "[TRACING] Unexpected character: %I32 is expected"},
         {L"%Id", With(1), L"", "[TRACING] Unexpected character: either %I64 or %I32 are expected"},
         {L"%d %d", With(1), L"1 ", "m_nIndex < m_nSize"},
+        {L"a %d", WithKindCode(12), L"a ", "[TRACING] Impossible type conversion"},
+        {L"%s", WithKindCode(0), L"", "[TRACING] Impossible type conversion"},
+        {L"%*d", WithKindCode(-1), L"", "[TRACING] Impossible type conversion"},
     };
     for (const FormatCase& c : cases) {
         TraceCapture capture(1);

@@ -26,7 +26,9 @@ agentdrv::ChildProcess StartHelper(const std::wstring& wstrCmd) {
     return agentdrv::ChildProcess(HelperPath(L"trc_appender.exe"), options);
 }
 
-TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine) {
+// Four writers at full speed: a stress test (_Stress), run apart from the
+// timing checks.
+TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine_Stress) {
     const std::wstring wstrFile = PathOf(L"$shared.log");
     constexpr int kWriters = 4;
     constexpr int kLines = 10000;
