@@ -14,6 +14,15 @@ set_target_properties(ombrel_crypto PROPERTIES
   IMPORTED_LOCATION ${OMBREL_OPENSSL}/lib/libcrypto.a
   INTERFACE_INCLUDE_DIRECTORIES ${OMBREL_OPENSSL}/include
   INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;gdi32")
+# libssl only for starting OpenSSL with its error strings (the crypto module).
+if(NOT EXISTS ${OMBREL_OPENSSL}/lib/libssl.a)
+  message(FATAL_ERROR "OpenSSL's libssl not found in ${OMBREL_OPENSSL}: run scripts/setup")
+endif()
+add_library(ombrel_ssl STATIC IMPORTED)
+set_target_properties(ombrel_ssl PROPERTIES
+  IMPORTED_LOCATION ${OMBREL_OPENSSL}/lib/libssl.a
+  INTERFACE_INCLUDE_DIRECTORIES ${OMBREL_OPENSSL}/include
+  INTERFACE_LINK_LIBRARIES ombrel_crypto)
 
 # Boost is header-only here: a folder that holds only a link to the host's boost headers.
 add_library(ombrel_boost INTERFACE)
@@ -25,3 +34,7 @@ set(OMBREL_GSOAP ${OMBREL_DEPS}/gsoap)
 add_library(ombrel_spdlog INTERFACE)
 target_include_directories(ombrel_spdlog SYSTEM INTERFACE ${OMBREL_DEPS}/spdlog-include)
 target_compile_definitions(ombrel_spdlog INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY)
+
+# nlohmann::json, header-only, only for the binary-form benchmark's comparison.
+add_library(ombrel_nlohmann INTERFACE)
+target_include_directories(ombrel_nlohmann SYSTEM INTERFACE ${OMBREL_DEPS}/nlohmann-include)

@@ -80,21 +80,22 @@ endfunction()
 # Core runtime: counted objects, fatal stop, errors, tracing, memory, text
 # conversions, time, platform wrappers, file access, threads, string pool.
 # In the folders the order is base, trc, err, memory, conv, strings, time,
-# win32, io, thr, strpool: each includes only those before it.
+# ztcspwd, win32, io, thr, strpool, network: each includes only those before it.
 ombrel_layer(ztcore
-  MODULES std/base std/trc std/err std/memory std/strings std/time std/win32 std/io/ztio std/thr
-    std/strpool std/network std/curl std/opentracing
-  HEADERS std/base std/trc std/err std/memory std/conv std/time std/io std/win32 std/thr std/strpool
-  LIBS ombrel_crypto ombrel_boost ZLIB::ZLIB
+  MODULES std/base std/trc std/err std/memory std/strings std/time std/ztcspwd std/win32 std/io/ztio
+    std/thr std/strpool std/network std/curl std/opentracing
+  HEADERS std/base std/trc std/err std/memory std/conv std/time std/io std/ztcspwd std/win32 std/thr
+    std/strpool std/network
+  LIBS ombrel_ssl ombrel_crypto ombrel_boost ZLIB::ZLIB
     advapi32 kernel32 user32 shell32 ole32 rpcrt4 ws2_32 version netapi32 dbghelp secur32)
 
 # Environment: framework start and stop, instance suffix, data roots, host
 # facts, trace settings, temporary root; locks, temporary storage,
 # configuration and limits; the thread store.
 ombrel_layer(ztenv
-  MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/ztcspwd std/stress
+  MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/stress
   FLAT_MODULES std/io
-  HEADERS std/hstd std/conf std/limits
+  HEADERS std/hstd std/conf std/limits std/thrstore
   USES ztcore)
 
 # Parameter container.

@@ -98,6 +98,18 @@ if(OMBREL_HELPERS)
   endif()
 endif()
 
+# The binary form's fuzz harness: CTest runs 20,000 inputs, scripts/fuzz as
+# many as asked. CPU-heavy, so it keeps off the desktop tests' lane.
+ombrel_sources(FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp)
+if(FUZZ_SOURCES)
+  add_executable(parbin_fuzz ${FUZZ_SOURCES})
+  target_include_directories(parbin_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
+  target_link_libraries(parbin_fuzz PRIVATE ${OMBREL_TEST_LIBS})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  add_test(NAME parbin_fuzz_20000 COMMAND parbin_fuzz 20000 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_tests_properties(parbin_fuzz_20000 PROPERTIES TIMEOUT 300 RESOURCE_LOCK desktop)
+endif()
+
 # Benchmarks: one program per folder, not run by CTest.
 file(GLOB bench_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*)
 foreach(dir IN LISTS bench_dirs)
@@ -131,4 +143,7 @@ if(TARGET io_denied_child)
 endif()
 if(TARGET bench_trace)
   target_link_libraries(bench_trace PRIVATE ombrel_spdlog)
+endif()
+if(TARGET bench_parbin)
+  target_link_libraries(bench_parbin PRIVATE ombrel_nlohmann)
 endif()

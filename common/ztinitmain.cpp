@@ -14,7 +14,9 @@
 #include "std/hstd/ztexcptflags.h"
 #include "std/base/ztbase.h"
 #include "std/hstd/ztllsuffix.h"
+#include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
+#include "std/par/ztloadstrings.h"
 #include "std/time/ztdbgtime.h"
 #include "std/base/ztosversion.h"
 #include "std/win32/ztprocargs.h"
@@ -33,12 +35,12 @@ namespace
 
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
-    void LoadStringsHook() {}                                           // localised string files
+    void LoadStringsHook() { ZTSTD::LoadStrings(); }
     void SetupGlobalReporterHook(const wchar_t* /*szwEventSource*/) {}  // event-log reporter
     ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
     ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
     void InstallSocketReporterHook(const wchar_t* /*szwEventSource*/) {}  // socket reporter over the global one
-    void EmptyLocalisedStringsHook() {}       // under the localisation lock; a missing lock stops the process
+    void EmptyLocalisedStringsHook() { ZTSTD_EmptyLocalizedStrings(); }  // a missing lock stops the process
     void RemoveSocketReporterHook() {}        // the wrapped reporter becomes the global one again
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
 

@@ -1,5 +1,6 @@
 #include "rovik/ombrel/ombrelapp.h"
 
+#include <sstream>
 #include <string>
 
 #include "afxlite/afxinit.h"
@@ -19,6 +20,8 @@
 #include "std/err/errloc.h"
 #include "std/hstd/zttracesettings.h"
 #include "std/io/zttmppath.h"
+#include "std/memory/ztguardbuf.h"
+#include "std/rpt/zterrdescription.h"
 #include "std/rpt/ztreport.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/traceinfo.h"
@@ -113,8 +116,10 @@ RequestOutcome COmbrelApp::RunBlockingProcessesRequest()
     } catch (...) {
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
         ZTERR_TRACE_CAUGHT(5, pError, L"ombrel", "COmbrelApp::InitInstance");
-        const std::wstring wstrText =
-            L"Could not display blocking processes info. " + ZTERR_GetShortErrorDescription(pError);
+        std::wostringstream description;
+        description << ZTERR::ErrorDescription{pError, false};
+        std::wstring wstrText;
+        ZTSTD_FormatInsertsV(wstrText, L"%1. %2", {L"Could not display blocking processes info", description.str()});
         ZTSTD_REPORT(wstrText.c_str(), -1, L"ombrel", ZTSTD_RPT_WARNING);
     }
     return RequestOutcome::None();

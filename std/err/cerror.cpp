@@ -101,7 +101,7 @@ void CError::SetPrevError(Error* pError) {
             return;
         }
     }
-    ZTSTD_ThrowBadParameter(__FILE__, __LINE__, "pError");
+    ZTSTD_THROW_BAD_PARAM("pError");
 }
 
 void CError::SetPrevError2(Error2* pError) { SetPrevError(pError ? pError->GetError() : nullptr); }

@@ -27,9 +27,7 @@ bool ZTSTD_GetSystemErrorText(DWORD dwCode, std::wstring& wstrText) {
         return true;
     }
 
-    wstrText = ZTSTD::LocalizeString(L"System error %1 occured");
-    const std::wstring::size_type nPos = wstrText.find(L"%1");
-    if (nPos != std::wstring::npos)
-        wstrText.replace(nPos, 2, std::to_wstring(static_cast<unsigned long>(dwCode)));
+    ZTSTD_FormatInsertsV(wstrText, ZTSTD::LocalizeString(L"System error %1 occured"),
+                         {std::to_wstring(static_cast<unsigned long>(dwCode))});
     return false;
 }

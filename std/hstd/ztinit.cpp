@@ -14,16 +14,21 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
+#include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/io/ztioretry.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
+#include "std/network/ztlazy.h"
 #include "std/strpool/ztstrpool.h"
 #include "std/thr/ztlockbyname.h"
+#include "std/thr/ztthreads.h"
+#include "std/thrstore/ztthreadstore.h"
 #include "std/time/zttickcount.h"
 #include "std/trc/trace.h"
 #include "std/hstd/zthostinfo.h"
 #include "std/win32/ztrandom.h"
+#include "std/ztcspwd/ztcspwd.h"
 
 namespace
 {
@@ -41,33 +46,21 @@ namespace
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
     void ZTIO_InitializeHook() {}             // file access
-    void ZTCSPWD_InitializeHook() {}          // crypto module
-    void ZTTHR_InitializeModuleHook() {}      // threads module
     void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
-    void CreateLocalisationLockHook() {}      // localised string table's lock
-    void CreateThreadStoreHook() {}           // thread store
-    void ZTSTD_InitializeThreadsHook() {}     // threads module
+    void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
     void ClearGlobalReporterHook() {}         // global reporter
     void SetupFileSemMirroringDirHook() {}    // lock-file mirror folder
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
-    void AddThreadStoreUserHook() {}          // thread store's user count
-    void CreateLazyHoldersHook() {}           // Winsock, DHCP client and libcurl holders
 
-    void ReleaseLazyHoldersHook() {}          // libcurl, then Winsock
-    void DropThreadStoreUserHook() {}
     void ZTLIM_DeinitializeHook() {}
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
     void DestroyLockStoragesHook() {}
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
-    void ClearThreadModuleDataHook() {}
-    void ReleaseThreadStoreHook() {}
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
-    void DestroyLocalisationHook() {}         // its lock, and the string table emptied
-    void ZTTHR_DeinitializeModuleHook() {}
-    void ZTCSPWD_DeinitializeHook() {}
+    void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
     void ZTIO_DeinitializeHook() {}
 
     void InstallRuntimeHooks()
@@ -147,16 +140,16 @@ namespace
         {"data-root guard", ZTSTD_CreateDataRootGuard, ZTSTD_ReleaseDataRootGuard},
         {"error module", ZTERR_ModuleStart, ZTERR_ModuleStop},
         {"file access", ZTIO_InitializeHook, ZTIO_DeinitializeHook},
-        {"crypto module", ZTCSPWD_InitializeHook, ZTCSPWD_DeinitializeHook},
-        {"threads module", ZTTHR_InitializeModuleHook, ZTTHR_DeinitializeModuleHook},
+        {"crypto module", ZTCSPWD_Initialize, ZTCSPWD_Deinitialize},
+        {"threads module", ZTSTD_ThreadsModuleInit, ZTSTD_ThreadsModuleDeinit},
         {"run-time hooks", InstallRuntimeHooks, ResetRuntimeHooks},
         {"tick source and localisation lock",
          [] { CreateTickSourceHook(); CreateLocalisationLockHook(); },
          [] { DestroyTickSourceHook(); DestroyLocalisationHook(); }},
         {"error texts", ZTERR_RegisterCoreTexts, ZTERR_UnregisterCoreTexts},
         {"random generator", ZTSTD_SeedRandomGenerator, nullptr},
-        {"thread store", CreateThreadStoreHook, ReleaseThreadStoreHook},
-        {"threads", ZTSTD_InitializeThreadsHook, ClearThreadModuleDataHook},
+        {"thread store", THRST_CreateProcessStore, THRST_ReleaseProcessStore},
+        {"threads", ZTSTD_InitializeThreads, ZTSTD_DeinitializeThreads},
         {"global reporter",
          [] { ClearGlobalReporterHook(); ZTSTD_CreateReporterGuard(); },
          [] { DestroyGlobalReporterHook(); ZTSTD_ReleaseReporterGuard(); }},
@@ -169,8 +162,10 @@ namespace
         {"start-up guard", ZTSTD_CreateStartupGuard,
          [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
         {"limits table", ZTLIM_InitializeHook, ZTLIM_DeinitializeHook},
-        {"thread store user", AddThreadStoreUserHook, DropThreadStoreUserHook},
-        {"lazy holders", CreateLazyHoldersHook, ReleaseLazyHoldersHook},
+        {"thread store user", THRST_ModuleInit, THRST_ModuleDeinit},
+        {"lazy holders",
+         [] { ZTSTD_SockInitialize(); ZTSTD_DhcpInitialize(); ZTSTD_CurlInitialize(); },
+         [] { ZTSTD_CurlDeinitialize(); ZTSTD_SockDeinitialize(); }},
     };
 
     void StartModules()

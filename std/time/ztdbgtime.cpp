@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -18,9 +19,14 @@ namespace ZTDBG
         constexpr size_t kNameLimit = 3841;
         constexpr size_t kNameKept = 3837;
 
-        // The thread's request text; the thread store is not in the tree
-        // yet, so every thread has none.
-        const char* RequestText() { return ""; }
+        std::atomic<RequestTextHook> g_pRequestTextHook{nullptr};
+
+        const char* RequestText()
+        {
+            const RequestTextHook pHook = g_pRequestTextHook.load();
+            const char* sz = pHook ? pHook() : nullptr;
+            return sz ? sz : "";
+        }
 
         std::string LimitName(const char* sz)
         {
@@ -55,6 +61,8 @@ namespace ZTDBG
             ZTERR_TraceCaughtError(1, pError, szwModule, __FILE__, nLine, szFunction);
         }
     }
+
+    void SetRequestTextHook(RequestTextHook pHook) { g_pRequestTextHook.store(pHook); }
 
     void GetCurrentThreadTimesMs(int64_t& nUserMs, int64_t& nKernelMs)
     {

@@ -15,7 +15,7 @@
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
-#include "std/win32/ztfactseams.h"
+#include "std/ztcspwd/ztcspwd.h"
 
 namespace
 {
@@ -30,7 +30,7 @@ namespace
         if (!pMethod || !pMethod->bytes
             || pMethod->bytes(reinterpret_cast<unsigned char*>(pUuid), static_cast<int>(sizeof(GUID))) != 1)
         {
-            ZTSTD::FactSeams::TraceCryptoErrors(__LINE__);
+            ZTCSPWD_TraceOpenSslErrors(__LINE__);
             ZTSTD_THROW_WIN32_UNMAPPED(0xE0000006);
         }
     }

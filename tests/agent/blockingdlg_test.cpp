@@ -16,6 +16,11 @@
 
 #include "screenshot.h"
 #include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztlocstrings.h"
+#include "std/par/ztparfactory.h"
+#include "std/par/ztparser.h"
+#include "std/par/ztparstreams.h"
+#include "std/rpt/ztreport.h"
 
 #include <memory>
 
@@ -286,6 +291,89 @@ TEST(BlockingDialog, UnreadableRequestIsTracedAndReported_Serial) {
     EXPECT_NE(std::string::npos, log.find("L5 ombrel: #1, Error was caught in COmbrelApp::InitInstance")) << log;
     EXPECT_NE(std::string::npos, log.find("include\\common/vapm/vapm_procblock@248")) << log;
     EXPECT_NE(std::string::npos, log.find("L2 ombrel: Could not display blocking processes info. #")) << log;
+}
+
+namespace {
+
+// A copy of the program in a folder of its own, with a string file beside it
+// that translates the technical part of an error's description.
+class TranslatedCopy {
+public:
+    explicit TranslatedCopy(const std::wstring& wstrFolder) : m_folder(wstrFolder) {
+        CreateDirectoryW(m_folder.c_str(), nullptr);
+        m_copied = CopyFileW(OmbrelPath().c_str(), Exe().c_str(), FALSE) != FALSE;
+        ZTPAR_Initialize();
+        ZTSTD::CPointer<ZTPAR::Params> pParams;
+        ZTPAR_CreateParams(&pParams);
+        ZTSTD::CPointer<ZTPAR::StringValue> pText;
+        ZTPAR::CreateValue(L"Fehlerinformation: %1/%2 (%3), %4, %5", &pText);
+        const std::string strKey = ZTSTD::LocalizationKey(L"Error information: %1/%2 (%3), %4, %5");
+        pParams->AddValue(std::wstring(strKey.begin(), strKey.end()).c_str(), pText);
+        ZTPAR::CMemoryWriteStream stream;
+        const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY | ZTPAR_SF_COMPRESS};
+        ZTPAR_SerializeToStream(&stream, &format, pParams, nullptr);
+        std::vector<char> bytes(stream.GetLength());
+        stream.CopyTo(bytes.data(), stream.GetLength());
+        pText.Release();
+        pParams.Release();
+        ZTPAR_Deinitialize();
+        HANDLE h = CreateFileW(StringFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD dwWritten = 0;
+        m_written = h != INVALID_HANDLE_VALUE &&
+                    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
+                    dwWritten == bytes.size();
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    ~TranslatedCopy() {
+        DeleteFileW(StringFile().c_str());
+        DeleteFileW(Exe().c_str());
+        RemoveDirectoryW(m_folder.c_str());
+    }
+    TranslatedCopy(const TranslatedCopy&) = delete;
+    TranslatedCopy& operator=(const TranslatedCopy&) = delete;
+    bool IsReady() const { return m_copied && m_written; }
+    std::wstring Exe() const { return m_folder + L"\\ombrel.exe"; }
+    std::wstring StringFile() const { return m_folder + L"\\de.pxloc"; }
+
+private:
+    std::wstring m_folder;
+    bool m_copied = false;
+    bool m_written = false;
+};
+
+std::string Utf8Marker() {
+    const std::wstring wstrMarker = ZTSTD_REPORT_DATA_MARKER;
+    return std::string(wstrMarker.begin(), wstrMarker.end());
+}
+
+}  // namespace
+
+// The report's technical part comes after the data marker, translated by a
+// string file beside the program, in English without one.
+TEST(BlockingDialog, FailureReportTranslatesItsDetails_Serial) {
+    ScopedTempRoot temp;
+    ScopedTraceLevel level(5);
+    ASSERT_TRUE(level.IsSet());
+    TranslatedCopy copy(temp.Root() + L"\\copy");
+    ASSERT_TRUE(copy.IsReady());
+
+    for (const bool bTranslated : {true, false}) {
+        SCOPED_TRACE(bTranslated ? "beside a string file" : "without one");
+        if (!bTranslated) DeleteFileW(copy.StringFile().c_str());
+        DeleteFileW(temp.LogPath().c_str());
+        BlockingRequest r;
+        r.request.DeleteValue(L"ZTRVK_PMBP_PROCBLOCK");
+        ChildProcess child(copy.Exe(), {.arguments = L"GUIID=" + r.request.Id(),
+                                        .environment = {{L"TMP", temp.Root()}, {L"TEMP", temp.Root()}}});
+        EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
+        const std::string log = temp.ReadLog();
+        const size_t nReport = log.find("L2 ombrel: Could not display blocking processes info. #");
+        ASSERT_NE(std::string::npos, nReport) << log;
+        const size_t nMarker = log.find(Utf8Marker(), nReport);
+        ASSERT_NE(std::string::npos, nMarker) << log;
+        const std::string strDetails = log.substr(nMarker + Utf8Marker().size(), 40);
+        EXPECT_EQ(0u, strDetails.find(bTranslated ? "Fehlerinformation: " : "Error information: ")) << strDetails;
+    }
 }
 
 namespace {

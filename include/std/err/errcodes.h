@@ -61,6 +61,8 @@ enum : int {
     Timeout = 1197,
     AssertionFailed = 1198,
     Canceled = 1199,
+    ThreadParamExists = 1222,
+    ThreadParamMissing = 1223,
     UnexpectedFault = 1225,
 };
 }  // namespace ZTSTD_ERR

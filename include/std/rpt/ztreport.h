@@ -1,5 +1,10 @@
 #pragma once
 
+// Separates a report's message (before it) from its additional data (after
+// it); texts built elsewhere embed it where their technical details begin.
+inline constexpr wchar_t ZTSTD_REPORT_DATA_MARKER[] = L"<ZTRPTDATA7Q4M2X9K3B8W1>";
+static_assert(sizeof(ZTSTD_REPORT_DATA_MARKER) / sizeof(wchar_t) == 25);
+
 // Report severities.
 enum
 {

@@ -24,6 +24,11 @@ namespace ZTDBG
     // system cannot say).
     void GetCurrentThreadTimesMs(int64_t& nUserMs, int64_t& nKernelMs);
 
+    // The thread's request text for the measure lines. The thread store sits
+    // above this module and registers it; null (the default) gives "".
+    typedef const char* (*RequestTextHook)();
+    void SetRequestTextHook(RequestTextHook pHook);
+
     // Never throw: failures inside are traced.
     bool StartMeasureI(const wchar_t* szwModule, const wchar_t* szwName, const char* szName, int nLevel,
                        MeasureRecord& record) noexcept;

@@ -1,7 +1,7 @@
 // Stand-ins for modules that the process facts and platform wrappers call but
-// that are not part of the tree yet: the configuration flags and the crypto
-// module's error trace. Each body is replaced by a call of the real module
-// when it arrives; callers stay as they are.
+// that are not part of the tree yet: the configuration flags. Each body is
+// replaced by a call of the real module when it arrives; callers stay as
+// they are.
 #pragma once
 
 #include <string>
@@ -15,7 +15,4 @@ namespace ZTSTD::FactSeams
     // The string flag of section "ztfoc"; false when those flags cannot be
     // opened.
     bool ReadFocString(const wchar_t* szwName, const wchar_t* szwDefault, std::wstring& wstrValue);
-
-    // Empties the crypto library's error queue into the trace.
-    void TraceCryptoErrors(int nLine);
 }

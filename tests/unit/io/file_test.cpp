@@ -137,8 +137,13 @@ TEST_F(FileTest, MissingFileAndFolderCarryBothTemplates) {
         for (const CapturedTrace& t : capture.StartingWith(L"#%zu, Error was caught in")) {
             if (t.vecTexts[1] == L"ZTSTD::FileImpl::Open")
                 bOpenCaught = true;
+            // The traced loc is template 2 with its inserts filled.
+            const std::wstring wstrLoc = t.vecTexts[10];
+            const std::wstring wstrTail = L"') occured while working with file '" + row.wstrPath + L"'";
             if (t.vecTexts[1] == L"ZTSTD::FileCreate2" &&
-                t.vecTexts[10] == L"I/o error %1 ('%2') occured while working with file '%3'")
+                wstrLoc.rfind(L"I/o error " + std::wstring(row.szwCode) + L" ('", 0) == 0 &&
+                wstrLoc.size() > wstrTail.size() &&
+                wstrLoc.compare(wstrLoc.size() - wstrTail.size(), wstrTail.size(), wstrTail) == 0)
                 bCreateCaughtWithTemplate2 = true;
         }
         EXPECT_TRUE(bOpenCaught);

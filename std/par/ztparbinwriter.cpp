@@ -1,0 +1,158 @@
+#include <cwchar>
+#include <memory>
+#include <new>
+
+#include "std/base/cpointer.h"
+#include "std/base/fatal.h"
+#include "std/err/errapi.h"
+#include "std/err/errcodes.h"
+#include "std/par/ztparbin.h"
+#include "std/par/ztparxml.h"
+
+namespace ZTPAR {
+
+namespace {
+
+[[noreturn]] void ThrowCorrupt(int nLine) {
+    ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::CorruptData, __FILE__, nLine, nullptr);
+}
+
+}  // namespace
+
+bool CParamsBinWriter::QueryInterface(const char* szInterface, void** ppObject) {
+    return ZTSTD::QueryInterfaceTable(szInterface, ppObject, this, {{"ZTPAR::EnumValuesCallback", this}});
+}
+
+bool CParamsBinWriter::OnValue(const wchar_t* szwName, Value* pValue) {
+    if (!(szwName != nullptr && szwName[0] != 0 && pValue != nullptr))
+        ZTSTD_THROW_ASSERTION("szwName != NULL && szwName[0] != 0 && pValue != NULL");
+    WriteText(szwName);
+    WriteValueBinary(pValue);
+    return true;
+}
+
+void CParamsBinWriter::WriteText(const wchar_t* szwText) {
+    const size_t nLength = szwText ? std::wcslen(szwText) : 0;
+    m_writer.WriteField(static_cast<uint32_t>(nLength));
+    m_writer.Write(szwText, nLength * sizeof(wchar_t));
+}
+
+void CParamsBinWriter::WriteParamsBinary(Params* pParams) {
+    if (!pParams) {
+        m_writer.WriteField(c_nNullContainer);
+        return;
+    }
+    const uint32_t nCount = pParams->GetSize();
+    ZTSTD::CPointer<EnumValues> pEnum;
+    if (!pParams->QueryInterface("ZTPAR::EnumValues", reinterpret_cast<void**>(&pEnum)) || !pEnum)
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
+    m_writer.WriteField(nCount);
+    pEnum->Enumerate(this);
+}
+
+void CParamsBinWriter::WriteNested(Value* pValue, int32_t nType) {
+    if (++m_nDepth > c_nMaxNesting)
+        ThrowCorrupt(__LINE__);
+    if (nType == PARAMS_T) {
+        WriteParamsBinary(static_cast<ParamsValue*>(pValue)->GetValue());
+    } else {
+        auto* pArray = static_cast<ArrayValue*>(pValue);
+        const size_t nSize = pArray->GetSize();
+        m_writer.WriteField(static_cast<uint32_t>(nSize));
+        for (size_t i = 0; i < nSize; ++i)
+            WriteValueBinary(pArray->GetAt(i));
+    }
+    --m_nDepth;
+}
+
+void CParamsBinWriter::WriteValueBinary(Value* pValue) {
+    if (!pValue) {
+        m_writer.WriteField(static_cast<uint8_t>(0));
+        return;
+    }
+    const int32_t nType = pValue->GetType();
+    if (nType < EMPTY_T || nType > ARRAY_T)
+        ThrowCorrupt(__LINE__);
+    m_writer.WriteField(static_cast<uint8_t>(nType + 1));
+    switch (nType) {
+    case STRING_T:
+        WriteText(static_cast<StringValue*>(pValue)->GetValue());
+        break;
+    case BOOL_T:
+        m_writer.WriteField(static_cast<uint8_t>(static_cast<BoolValue*>(pValue)->GetValue() ? 1 : 0));
+        break;
+    case INT_T:
+        m_writer.WriteField(static_cast<IntValue*>(pValue)->GetValue());
+        break;
+    case LONG_T:
+        m_writer.WriteField(static_cast<LongValue*>(pValue)->GetValue());
+        break;
+    case DATE_TIME_T:
+        m_writer.WriteField(static_cast<int64_t>(static_cast<DateTimeValue*>(pValue)->GetValue()));
+        break;
+    case DATE_T: {
+        const char* szDate = static_cast<DateValue*>(pValue)->GetValue();
+        const size_t nLength = szDate ? std::strlen(szDate) : 0;
+        m_writer.WriteField(static_cast<uint32_t>(nLength));
+        m_writer.Write(szDate, nLength);
+        break;
+    }
+    case BINARY_T: {
+        auto* pBinary = static_cast<BinaryValue*>(pValue);
+        const size_t nSize = pBinary->GetSize();
+        m_writer.WriteField(static_cast<uint32_t>(nSize));
+        if (nSize > 0)
+            m_writer.Write(pBinary->GetValue(), nSize);
+        break;
+    }
+    case FLOAT_T:
+        m_writer.WriteField(static_cast<FloatValue*>(pValue)->GetValue());
+        break;
+    case DOUBLE_T:
+        m_writer.WriteField(static_cast<DoubleValue*>(pValue)->GetValue());
+        break;
+    case PARAMS_T:
+    case ARRAY_T:
+        WriteNested(pValue, nType);
+        break;
+    default:  // EMPTY_T: the tag alone
+        break;
+    }
+}
+
+}  // namespace ZTPAR
+
+void ZTPAR_SerializeToStream(ZTPAR::WriteStream* pFs, const ZTPAR::SerFormat* pFormat, ZTPAR::Params* pParams,
+                             uint32_t* pCrc, int nBufferSize) {
+    if (!pFs && !pCrc)
+        ZTSTD_THROW_BAD_PARAM("pFs");
+    if (!pFormat)
+        ZTSTD_THROW_BAD_PARAM("pFormat");
+    if (pFormat->nSize != sizeof(ZTPAR::SerFormat) || pFormat->nVersion > 1)
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
+    std::unique_ptr<ZTPAR::CrcState> pCrcState;
+    if (pCrc) {
+        pCrcState.reset(new (std::nothrow) ZTPAR::CrcState);
+        if (!pCrcState)
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
+    }
+    ZTPAR::CBinWriter writer(pFs, pFormat->dwFlags, pCrcState.get(), nBufferSize);
+    if (!(pFormat->dwFlags & ZTPAR_SF_BINARY)) {
+        ZTPAR::WriteParamsXml(writer, pParams);
+    } else {
+        writer.Write(ZTPAR::c_achBinaryMarker, sizeof(ZTPAR::c_achBinaryMarker));
+        writer.WriteField(ZTPAR::c_nBinaryHeaderLength);
+        writer.WriteField(pFormat->nVersion);
+        writer.WriteField(pFormat->dwFlags);
+        ZTPAR::CParamsBinWriter binWriter(writer, *pFormat);
+        binWriter.WriteParamsBinary(pParams);
+    }
+    writer.Flush(true);
+    if (pCrc)
+        *pCrc = pCrcState->checksum();
+}
+
+void ZTPAR_SerializeToStream(ZTPAR::WriteStream* pFs, const ZTPAR::SerFormat* pFormat, ZTPAR::Params* pParams,
+                             uint32_t* pCrc) {
+    ZTPAR_SerializeToStream(pFs, pFormat, pParams, pCrc, -1);
+}

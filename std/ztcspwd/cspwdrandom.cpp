@@ -1,0 +1,135 @@
+#include "std/ztcspwd/cspwdrandom.h"
+
+#include <atomic>
+
+// The random method table is the interface OpenSSL offers for replacing its
+// generator, deprecated or not.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/rand.h>
+
+#include "std/base/critsec.h"
+#include "std/base/globallocks.h"
+#include "std/base/ztunique.h"
+#include "std/err/errcatch.h"
+
+namespace ZTCSPWD {
+
+namespace {
+
+struct ProviderTraits {
+    using Type = HCRYPTPROV;
+    static constexpr Type Invalid() { return 0; }
+    static bool Close(Type h) { return CryptReleaseContext(h, 0) != FALSE; }
+};
+
+const ZTCSPWD_ProviderCalls kSystemCalls = {CryptAcquireContextW, CryptGenRandom};
+std::atomic<const ZTCSPWD_ProviderCalls*> g_pCalls{nullptr};
+
+// Set and cleared under the initialisation lock; read by draws under the
+// framework's first global lock, which the release takes too.
+ZTSTD::Unique<ProviderTraits> g_provider;
+const RAND_METHOD* g_pSaved = nullptr;
+
+ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1() {
+    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
+    ZTSTD_GetGlobalCS1(&pCS);
+    return pCS;
+}
+
+int Draw(unsigned char* pBuffer, int nCount) {
+    try {
+        const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = GlobalCS1();
+        ZTSTD::AutoCriticalSection acs(pCS);
+        if (nCount < 0)
+            return 0;
+        if (ProviderCalls().pGenRandom(g_provider.Get(), static_cast<DWORD>(nCount), pBuffer))
+            return 1;
+        ZTCSPWD_TraceWinApiError(__LINE__);
+        return 0;
+    }
+    ZTERR_CATCH_TRACE(4, L"ZTCSPWD", "ZTCSPWD::Draw")
+    return 0;
+}
+
+// Without a provider every operation is the saved method's.
+int OwnSeed(const void* pBuffer, int nCount) {
+    if (!HasProvider())
+        return g_pSaved && g_pSaved->seed ? g_pSaved->seed(pBuffer, nCount) : 0;
+    return 1;
+}
+
+int OwnBytes(unsigned char* pBuffer, int nCount) {
+    if (!HasProvider())
+        return g_pSaved && g_pSaved->bytes ? g_pSaved->bytes(pBuffer, nCount) : 0;
+    return Draw(pBuffer, nCount);
+}
+
+void OwnCleanup() {
+    if (!HasProvider() && g_pSaved && g_pSaved->cleanup)
+        g_pSaved->cleanup();
+}
+
+int OwnAdd(const void* pBuffer, int nCount, double dEntropy) {
+    if (!HasProvider())
+        return g_pSaved && g_pSaved->add ? g_pSaved->add(pBuffer, nCount, dEntropy) : 0;
+    return 1;
+}
+
+int OwnPseudoBytes(unsigned char* pBuffer, int nCount) {
+    if (!HasProvider())
+        return g_pSaved && g_pSaved->pseudorand ? g_pSaved->pseudorand(pBuffer, nCount) : 0;
+    return Draw(pBuffer, nCount);
+}
+
+int OwnStatus() {
+    if (!HasProvider())
+        return g_pSaved && g_pSaved->status ? g_pSaved->status() : 0;
+    return 1;
+}
+
+const RAND_METHOD kOwnMethod = {OwnSeed, OwnBytes, OwnCleanup, OwnAdd, OwnPseudoBytes, OwnStatus};
+
+}  // namespace
+
+const ZTCSPWD_ProviderCalls& ProviderCalls() {
+    const ZTCSPWD_ProviderCalls* pCalls = g_pCalls.load();
+    return pCalls ? *pCalls : kSystemCalls;
+}
+
+bool HasProvider() { return static_cast<bool>(g_provider); }
+
+bool OpenProvider() {
+    HCRYPTPROV hProvider = 0;
+    if (!ProviderCalls().pAcquire(&hProvider, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+        ZTCSPWD_TraceWinApiError(__LINE__);
+        return false;
+    }
+    g_provider.Reset(hProvider);
+    return true;
+}
+
+void CloseProvider() {
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = GlobalCS1();
+    ZTSTD::AutoCriticalSection acs(pCS);
+    if (!g_provider.Close())
+        ZTCSPWD_TraceWinApiError(__LINE__);
+}
+
+void InstallRandMethod() {
+    g_pSaved = RAND_get_rand_method();
+    if (!RAND_set_rand_method(&kOwnMethod))
+        ZTCSPWD_TraceOpenSslErrors(__LINE__);
+    const RAND_METHOD* pInstalled = RAND_get_rand_method();
+    if (pInstalled && pInstalled->status)
+        pInstalled->status();
+}
+
+void RestoreRandMethod() {
+    if (!RAND_set_rand_method(g_pSaved))
+        ZTCSPWD_TraceOpenSslErrors(__LINE__);
+    g_pSaved = nullptr;
+}
+
+}  // namespace ZTCSPWD
+
+void ZTCSPWD_SetProviderCalls(const ZTCSPWD_ProviderCalls* pCalls) { ZTCSPWD::g_pCalls.store(pCalls); }

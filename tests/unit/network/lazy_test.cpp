@@ -1,0 +1,88 @@
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "std/hstd/ztinit.h"
+#include "std/network/ztlazy.h"
+#include "support/trace_capture.h"
+#include "tests/driver/child_process.h"
+
+namespace {
+
+// Whether Winsock is usable: a socket can be made (and is closed again).
+int SocketError() {
+    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return WSAGetLastError();
+    closesocket(s);
+    return 0;
+}
+
+TEST(LazyModules, FrameworkStartOnlyRegistersThem) {
+    TraceCapture capture(3);
+    ZTSTD_Initialize();
+    EXPECT_EQ(1, ZTSTD_GetSockUserCount());
+    EXPECT_EQ(1, ZTSTD_GetCurlUserCount());
+    EXPECT_EQ(1, ZTSTD_GetDhcpUserCount());
+    EXPECT_FALSE(ZTSTD_IsSockStarted());
+    EXPECT_EQ(WSANOTINITIALISED, SocketError());
+
+    const struct {
+        const wchar_t* szwModule;
+        const wchar_t* szwName;
+    } expected[] = {{L"ZTSOCK", L"ZTSOCK"}, {L"ZTDHCP_HLP", L"DHCP_HLP"}, {L"ZTCURL", L"CURL"}};
+    const std::vector<CapturedTrace> lines = capture.StartingWith(L"LAZY_INIT %hs, %hs@%d");
+    ASSERT_EQ(3u, lines.size());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(1, lines[i].nLevel);
+        EXPECT_EQ(expected[i].szwModule, lines[i].wstrModule);
+        EXPECT_EQ(expected[i].szwName, lines[i].vecTexts[0]);
+        EXPECT_NE(std::wstring::npos, lines[i].vecTexts[1].find(L"lazy.cpp"));
+    }
+    ZTSTD_Deinitialize();
+    EXPECT_EQ(0, ZTSTD_GetSockUserCount());
+    EXPECT_EQ(0, ZTSTD_GetCurlUserCount());
+}
+
+TEST(LazyModules, WinsockStartsOnFirstUseAndStopsWithTheLastUser) {
+    TraceCapture capture(3);
+    ZTSTD_Initialize();
+    ZTSTD_SockInitialize();  // a second user
+    EXPECT_EQ(3u, capture.StartingWith(L"LAZY_INIT").size());  // the second registration is not traced
+    ZTSTD_SockEnsureStarted();
+    ZTSTD_SockEnsureStarted();  // already started: nothing more
+    EXPECT_TRUE(ZTSTD_IsSockStarted());
+    EXPECT_EQ(0, SocketError());
+    const std::vector<CapturedTrace> started = capture.StartingWith(L"%hs: Winsock %d,%d,");
+    ASSERT_EQ(1u, started.size());
+    EXPECT_EQ(3, started[0].nLevel);
+    EXPECT_EQ(L"ZTCV_LazyInit_ZTSOCK::ZTCV_LazyInit_ZTSOCK", started[0].vecTexts[0]);
+    EXPECT_EQ(0x0202u, started[0].vecNumbers[1]);
+
+    ZTSTD_SockDeinitialize();  // one of two users leaves
+    EXPECT_TRUE(ZTSTD_IsSockStarted());
+    EXPECT_EQ(0, SocketError());
+    ZTSTD_Deinitialize();  // the last one
+    EXPECT_FALSE(ZTSTD_IsSockStarted());
+    EXPECT_EQ(WSANOTINITIALISED, SocketError());
+    ZTSTD_SockDeinitialize();  // unmatched: nothing
+    EXPECT_EQ(0, ZTSTD_GetSockUserCount());
+}
+
+TEST(LazyModules, UseWithoutRegistrationStopsTheProcess) {
+    const struct {
+        const wchar_t* szwMode;
+        DWORD dwExpected;
+    } rows[] = {
+        {L"ensure-unregistered", 1},
+        {L"ensure-after-stop", 1},
+        {L"ensure-registered", 0},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExpected, agentdrv::RunToExit(L"lazy_child.exe", row.szwMode).value_or(0xFFFFFFFF))
+            << static_cast<const void*>(row.szwMode);
+}
+
+}  // namespace
