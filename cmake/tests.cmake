@@ -98,7 +98,7 @@ if(OMBREL_HELPERS)
   endif()
 endif()
 
-# The binary form's fuzz harness: CTest runs 20,000 inputs, scripts/fuzz as
+# The stored forms' fuzz harness (binary and XML): CTest runs 20,000 inputs, scripts/fuzz as
 # many as asked. CPU-heavy, so it keeps off the desktop tests' lane.
 ombrel_sources(FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp)
 if(FUZZ_SOURCES)
