@@ -8,11 +8,24 @@
 #include "std/base/ztraise.h"
 #include "std/base/zttime.h"
 #include "std/err/errapi.h"
+#include "std/err/errcodes.h"
+#include "std/par/ztparbin.h"
 #include "std/par/ztparfactory.h"
 
 namespace ZTPAR {
 
 namespace {
+
+void ValueAtDepth(const param__value* pSoap, Value** ppValue, int nDepth);
+void ParamsAtDepth(const param__params* pSoap, Params** ppParams, int nDepth);
+
+// Trees nest no deeper than the binary form takes, so that what is read
+// here can always be written and read in that form.
+int Deeper(int nDepth) {
+    if (++nDepth > c_nMaxNesting)
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::CorruptData, nullptr);
+    return nDepth;
+}
 
 template <class I, class D>
 void MakeValue(D datum, Value** ppValue) {
@@ -32,7 +45,7 @@ void MakeBinary(const xsd__base64Binary* pSoap, Value** ppValue) {
     *ppValue = pBinary.Detach();
 }
 
-void MakeArray(const param__arrayvalue* pSoap, Value** ppValue) {
+void MakeArray(const param__arrayvalue* pSoap, Value** ppValue, int nDepth) {
     ZTSTD::CPointer<ValuesFactory> pFactory;
     ZTPAR_GetValuesFactory(&pFactory);
     ZTSTD::CPointer<ArrayValue> pArray;
@@ -41,15 +54,15 @@ void MakeArray(const param__arrayvalue* pSoap, Value** ppValue) {
     pArray->SetSize(nCount);
     for (size_t i = 0; i < nCount; ++i) {
         ZTSTD::CPointer<Value> pElement;
-        ValueFromSoap(&pSoap->item[i], &pElement);
+        ValueAtDepth(&pSoap->item[i], &pElement, nDepth);
         pArray->SetAt(i, pElement);
     }
     *ppValue = pArray.Detach();
 }
 
-void MakeNested(const param__params* pSoap, Value** ppValue) {
+void MakeNested(const param__params* pSoap, Value** ppValue, int nDepth) {
     ZTSTD::CPointer<Params> pParams;
-    ParamsFromSoap(pSoap, &pParams);
+    ParamsAtDepth(pSoap, &pParams, nDepth);
     MakeValue<ParamsValue>(pParams.Get(), ppValue);
 }
 
@@ -71,7 +84,9 @@ int64_t DateTimeFromSoap(const char* szText) {
     return ZTSTD_MkGmTime(&breakdown);
 }
 
-void ValueFromSoap(const param__value* pSoap, Value** ppValue) {
+namespace {
+
+void ValueAtDepth(const param__value* pSoap, Value** ppValue, int nDepth) {
     ZTSTD_CHECK_OUT_PARAM(ppValue);
     if (!pSoap || !pSoap->data)
         return;
@@ -110,17 +125,17 @@ void ValueFromSoap(const param__value* pSoap, Value** ppValue) {
         MakeBinary(static_cast<const xsd__base64Binary*>(pData), ppValue);
         break;
     case SOAP_TYPE_param__params:
-        MakeNested(static_cast<const param__params*>(pData), ppValue);
+        MakeNested(static_cast<const param__params*>(pData), ppValue, Deeper(nDepth));
         break;
     case SOAP_TYPE_param__arrayvalue:
-        MakeArray(static_cast<const param__arrayvalue*>(pData), ppValue);
+        MakeArray(static_cast<const param__arrayvalue*>(pData), ppValue, Deeper(nDepth));
         break;
     default:
         ZTERR_THROW(L"ZTPAR", ZTPAR_ERR::WrongType, nullptr, L"");
     }
 }
 
-void ParamsFromSoap(const param__params* pSoap, Params** ppParams) {
+void ParamsAtDepth(const param__params* pSoap, Params** ppParams, int nDepth) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     if (!pSoap || !pSoap->node)
         return;
@@ -131,12 +146,22 @@ void ParamsFromSoap(const param__params* pSoap, Params** ppParams) {
     for (int i = 0; i < nCount; ++i) {
         const param__entry& entry = pNode->item[i];
         ZTSTD::CPointer<Value> pValue;
-        ValueFromSoap(entry.value, &pValue);
+        ValueAtDepth(entry.value, &pValue, nDepth);
         if (!pValue)
             ZTSTD_THROW_ASSERTION("pValue != NULL");
         pParams->AddValue(entry.name ? entry.name : L"", pValue);
     }
     *ppParams = pParams.Detach();
+}
+
+}  // namespace
+
+void ValueFromSoap(const param__value* pSoap, Value** ppValue) {
+    ValueAtDepth(pSoap, ppValue, 0);
+}
+
+void ParamsFromSoap(const param__params* pSoap, Params** ppParams) {
+    ParamsAtDepth(pSoap, ppParams, 0);
 }
 
 }  // namespace ZTPAR

@@ -180,3 +180,43 @@ TEST_F(XmlNode, OutParametersMustComeInEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string NestedContainers(int nLevels) {
+    std::string str;
+    for (int i = 0; i < nLevels; ++i)
+        str += "<item><name>n</name><value><data xsi:type=\"param:params\"><node>";
+    str += Item("leaf", Data("xsd:int", "1"));
+    for (int i = 0; i < nLevels; ++i)
+        str += "</node></data></value></item>";
+    return str;
+}
+
+std::string NestedArrays(int nLevels) {
+    std::string str = "<item><name>a</name><value>";
+    for (int i = 0; i < nLevels; ++i)
+        str += std::string(i ? "<item>" : "") + "<data xsi:type=\"param:arrayvalue\">";
+    for (int i = 0; i < nLevels; ++i)
+        str += std::string("</data>") + (i + 1 < nLevels ? "</item>" : "");
+    return str + "</value></item>";
+}
+
+// As deep as the binary form takes, so that every tree read can be stored.
+TEST_F(XmlNode, TreesNestAsDeepAsTheBinaryFormTakes) {
+    const NodeRead deepest = ReadNode(NestedContainers(128));
+    ASSERT_TRUE(deepest.bParsed);
+    EXPECT_FALSE(deepest.error.bRaised) << deepest.error.nCode;
+    const NodeRead tooDeep = ReadNode(NestedContainers(129));
+    EXPECT_TRUE(!tooDeep.bParsed || tooDeep.error.nCode == 1192);
+    EXPECT_FALSE(tooDeep.pParams);
+
+    const NodeRead arrays = ReadNode(NestedArrays(128));
+    ASSERT_TRUE(arrays.bParsed);
+    EXPECT_FALSE(arrays.error.bRaised) << arrays.error.nCode;
+    const NodeRead tooDeepArrays = ReadNode(NestedArrays(129));
+    ASSERT_TRUE(tooDeepArrays.bParsed);
+    EXPECT_EQ(1192, tooDeepArrays.error.nCode);
+}
+
+}  // namespace
