@@ -109,6 +109,10 @@ struct EnvironmentBlockTraits : NullInvalid<wchar_t*> {
     static bool Close(wchar_t* p) { return FreeEnvironmentStringsW(p) != FALSE; }
 };
 
+struct EventLogTraits : NullInvalid<HANDLE> {
+    static bool Close(HANDLE h) { return CloseEventLog(h) != FALSE; }
+};
+
 using UniqueKey = Unique<KeyTraits>;
 using UniqueHandle = Unique<HandleTraits>;
 using UniqueFileHandle = Unique<FileHandleTraits>;
@@ -119,5 +123,6 @@ using UniqueFind = Unique<FindTraits>;
 using UniqueView = Unique<ViewTraits>;
 using UniqueHeap = Unique<HeapTraits>;
 using UniqueEnvironmentBlock = Unique<EnvironmentBlockTraits>;
+using UniqueEventLog = Unique<EventLogTraits>;
 
 }  // namespace ZTSTD

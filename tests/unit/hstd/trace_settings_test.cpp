@@ -212,7 +212,7 @@ DWORD RunSettingsChild() {
     return agentdrv::RunToExit(L"trc_settings_child.exe", L"").value_or(0xFFFFFFFE);
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST_F(TraceSettings_Serial, ReservedLevels) {
     // The stop level ends the process at once (a fatal stop, 1 without crash handling).
     SetDword(L"TraceLevel", ZTSTD::kTraceLevelStop);
