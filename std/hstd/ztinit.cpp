@@ -16,6 +16,7 @@
 #include "std/err/errmodule.h"
 #include "std/hstd/ztfilesemsetup.h"
 #include "std/hstd/ztlocstrings.h"
+#include "std/hstd/ztlockstorages.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztioretry.h"
@@ -53,13 +54,11 @@ namespace
     void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
     void ClearGlobalReporterHook() {}         // global reporter
     void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
-    void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
 
     void ZTLIM_DeinitializeHook() {}
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
-    void DestroyLockStoragesHook() {}
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
@@ -159,7 +158,7 @@ namespace
         {"default data root", [] { ZTSTD_SetDefaultDataRoot(L".\\"); }, nullptr},
         {"lock-file mirror folder", SetupFileSemMirroringDirHook, nullptr},
         {"temporary folders", ZTCV_LazyInit_ZTTMP_Init, ZTCV_LazyInit_ZTTMP_Deinit},
-        {"lock storages", ZTSTD_InitLockStoragesHook, DestroyLockStoragesHook},
+        {"lock storages", ZTSTD_InitLockStorages, ZTSTD_DestroyLockStorages},
         {"named-lock registries", CreateNamedLockRegistriesHook, ReleaseNamedLockRegistriesHook},
         {"start-up guard", ZTSTD_CreateStartupGuard,
          [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
