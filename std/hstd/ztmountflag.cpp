@@ -3,12 +3,12 @@
 #include "std/base/cpointer.h"
 #include "std/err/errcatch.h"
 #include "std/io/ztpath.h"
-#include "std/win32/ztfactseams.h"
+#include "std/hstd/ztfocflags.h"
 
 std::wstring ZTSTD_IO::Init_SetupFileSemMirroringDir_ReadFlag() {
     try {
-        std::wstring wstrMount;
-        if (!ZTSTD::FactSeams::ReadFocString(L"ztfoc_data_mount", L"", wstrMount) || wstrMount.empty())
+        const std::wstring wstrMount = ZTSTD::LoadFocStringFlag(L"ztfoc_data_mount", L"");
+        if (wstrMount.empty())
             return std::wstring();
         return NormalizePath(wstrMount.c_str());
     } catch (...) {
