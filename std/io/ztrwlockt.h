@@ -17,11 +17,9 @@ namespace ZTSTD {
 template <class T>
 class ReadWriteLockT : public ReadWriteLock {
 public:
-    ReadWriteLockT() {
-        ZTSTD_CreateCriticalSection(&m_pCs);
-        ZTSTD_CreateSemaphore(&m_pReaders, 0);
-        ZTSTD_CreateSemaphore(&m_pWriters, 0);
-    }
+    // The semaphores (count 0) are made when a thread first has to wait:
+    // an uncontended lock never needs them, and each is a kernel object.
+    ReadWriteLockT() { ZTSTD_CreateCriticalSection(&m_pCs); }
 
     bool QueryInterface(const char* szInterface, void** ppObject) override {
         ReadWriteLock* pFirst = this;
@@ -56,7 +54,7 @@ protected:
     ~ReadWriteLockT() override = default;
 
     void UnlockI(bool bSkipBeforeUnlock) {
-        Semaphore* pPost = nullptr;
+        CPointer<Semaphore> pPost;
         long nPosts = 0;
         {
             AutoCriticalSection acs(m_pCs);
@@ -89,13 +87,17 @@ private:
     // bMustWait says otherwise; then waits for a release, which counts it in
     // before posting. A time-out raises 1197.
     template <class F>
-    void WaitTurn(long& nWaiting, Semaphore* pSem, long lTimeout, F bMustWait, bool bWriter) {
+    void WaitTurn(long& nWaiting, CPointer<Semaphore>& pSemMember, long lTimeout, F bMustWait, bool bWriter) {
+        CPointer<Semaphore> pSem;
         {
             AutoCriticalSection acs(m_pCs);
             if (!bMustWait()) {
                 m_nActive = bWriter ? -1 : m_nActive + 1;
                 return;
             }
+            if (!pSemMember)
+                ZTSTD_CreateSemaphore(&pSemMember, 0);
+            pSem = pSemMember;
             ++nWaiting;
         }
         if (pSem->Wait(lTimeout))
