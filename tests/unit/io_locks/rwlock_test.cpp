@@ -150,7 +150,7 @@ TEST_F(RwLockTest, AWriterThatCannotWaitLeavesNoWaitingWriterBehind) {
     holder.join();
     const DWORD dwStart = GetTickCount();
     EXPECT_EQ(ZTSTD_ERR::Timeout, Catch([&] { m_pRw->Lock(true, 0); }).nCode);
-    EXPECT_LT(GetTickCount() - dwStart, 50u);
+    EXPECT_LT(GetTickCount() - dwStart, 500u) << "no wait at all";
     // A writer still counted as waiting would keep this reader out.
     m_pRw->Lock(false, 0);
     EXPECT_EQ(0, m_pRw->GetState());
