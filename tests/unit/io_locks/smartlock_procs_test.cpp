@@ -8,6 +8,8 @@
 
 #include "std/base/cpointer.h"
 #include "std/err/errcodes.h"
+#include "std/base/ztunique.h"
+#include "std/io/ztioretry.h"
 #include "std/io/ztsmartlock.h"
 #include "support/child_run.h"
 #include "unit/io/io_fixture.h"
@@ -131,6 +133,21 @@ TEST_F(SmartLockProcs, OtherErrorsAreMappedAtOnce) {
     const io_test::Raised r = Catch([&] { p->Lock(false, 5000); });
     EXPECT_LT(GetTickCount() - dwStart, 50u);
     EXPECT_EQ(Win32ErrorToStdCode(ERROR_PATH_NOT_FOUND), r.nCode);
+    EXPECT_EQ(-1, p->GetExclusiveState());
+}
+
+// A busy file while the framework's I/O is suspended is refused at once
+// instead of waited out.
+TEST_F(SmartLockProcs, SuspendedIoRefusesABusyFile) {
+    const std::wstring wstrLock = Path(L"suspended.lck");
+    ZTSTD::UniqueFileHandle hOther(CreateFileW(wstrLock.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(hOther);
+    Smart p = NewLock(wstrLock);
+    ZTSTD_IO::SetIoSuspended(true);
+    const io_test::Raised r = Catch([&] { p->Lock(false, 5000); });
+    ZTSTD_IO::SetIoSuspended(false);
+    EXPECT_EQ(ZTSTD_ERR::Unavailable, r.nCode);
+    EXPECT_EQ(9, r.nNewestTemplate);
     EXPECT_EQ(-1, p->GetExclusiveState());
 }
 
