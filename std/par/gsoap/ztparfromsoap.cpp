@@ -22,7 +22,7 @@ void ParamsAtDepth(const param__params* pSoap, Params** ppParams, int nDepth);
 // Trees nest no deeper than the binary form takes, so that what is read
 // here can always be written and read in that form.
 int Deeper(int nDepth) {
-    if (++nDepth > c_nMaxNesting)
+    if (++nDepth > kMaxNesting)
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::CorruptData, nullptr);
     return nDepth;
 }
