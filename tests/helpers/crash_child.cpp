@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     else if (strMode == "av-read")
         g_pSink = *static_cast<void* volatile*>(reinterpret_cast<void*>(0x10));
     else if (strMode == "heap")
-        RaiseException(ZTDUMPER::c_dwHeapCorruptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+        RaiseException(ZTDUMPER::kHeapCorruptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     else if (strMode == "fatalstop")
         ZTSTD_FatalStop();
     else if (strMode == "fatalstop-flush")
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                 VirtualFree(s_apBlocks[i], 0, MEM_RELEASE);
         g_pSink = std::malloc(static_cast<size_t>(160u << 20));
     } else if (strMode == "diag") {
-        RaiseException(ZTDUMPER::c_dwDiagnosticCode, 0, 0, nullptr);
+        RaiseException(ZTDUMPER::kDiagnosticCode, 0, 0, nullptr);
         Say("continued\n");
         ZTSTD_AppDeinitialize(pToken);
         return 0;
