@@ -13,6 +13,7 @@
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
 #include "tests/driver/temp_folder.h"
+#include "tests/support/trace_level_key.h"
 
 namespace {
 
@@ -24,23 +25,15 @@ class OmbrelCrash_Serial : public ::testing::Test {
 protected:
     void SetUp() override {
         m_wstrRoot = agentdrv::NewTempFolder(L"ombrel-crashrun-");
-        m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
         m_wstrDumps = agentdrv::OwnModuleDir() + L"\\~dumps\\";
         agentdrv::RemoveTree(m_wstrDumps);
     }
     void TearDown() override {
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str());
         agentdrv::RemoveTree(m_wstrDumps);
         agentdrv::RemoveTree(m_wstrRoot);
     }
 
-    void SetTraceLevel(DWORD dwLevel) {
-        ZTSTD::UniqueKey key;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, key.Out(), nullptr));
-        RegSetValueExW(key.Get(), L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel),
-                       sizeof(dwLevel));
-    }
+    void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
     // A request of a mode that shows nothing.
     DWORD RunRequest() {
@@ -67,7 +60,7 @@ protected:
     }
 
     std::wstring m_wstrRoot;
-    std::wstring m_wstrDebugKey;
+    testsupport::ScopedTraceLevel m_traceLevel;
     std::wstring m_wstrDumps;
 };
 

@@ -22,22 +22,9 @@
 #include "std/base/ztunique.h"
 #include "std/thr/ztcmdline.h"
 #include "std/win32/ztprocargs.h"
+#include "tests/support/pure_call.h"
 
 namespace crash_child {
-// Outside an anonymous namespace, so the call really goes to the pure slot.
-struct PureBase {
-    __attribute__((noinline)) PureBase() {
-        PureBase* pSelf = this;
-        asm volatile("" : "+r"(pSelf));
-        pSelf->Act();
-    }
-    virtual ~PureBase() = default;
-    virtual void Act() = 0;
-};
-struct PureDerived : PureBase {
-    void Act() override {}
-};
-
 __attribute__((noinline)) int Recurse(volatile int* p) {
     volatile int aBlock[256];
     aBlock[0] = *p;
@@ -121,7 +108,7 @@ int main(int argc, char** argv) {
     else if (strMode == "uncaught")
         throw std::runtime_error("nobody catches this");
     else if (strMode == "purecall")
-        crash_child::PureDerived derived;
+        testsupport::PureDerived derived;
     else if (strMode == "stackoverflow") {
         volatile int nStart = 1;
         crash_child::Recurse(&nStart);
