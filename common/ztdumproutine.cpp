@@ -131,22 +131,23 @@ bool IsDiagnosticCode(DWORD dwCode) {
 }
 
 void AppendReasonWord(DWORD dwCode, FixedText& out) {
-    switch (dwCode) {
-    case kFatalErrorCode:
-        out.Append(L"abnormal");
-        break;
-    case kBadAllocationCode:
-        out.Append(L"nomemory");
-        break;
-    case kDiagnosticCode:
-        out.Append(L"diag");
-        break;
-    case kSecondDiagnosticCode:
-        out.Append(L"tal");
-        break;
-    default:
-        out.Append(L"0x").AppendHex(dwCode);
+    struct ReasonWord {
+        DWORD dwCode;
+        const wchar_t* szwWord;
+    };
+    static constexpr ReasonWord kReasonWords[] = {
+        {kFatalErrorCode, L"abnormal"},
+        {kBadAllocationCode, L"nomemory"},
+        {kDiagnosticCode, L"diag"},
+        {kSecondDiagnosticCode, L"tal"},
+    };
+    for (const ReasonWord& entry : kReasonWords) {
+        if (entry.dwCode == dwCode) {
+            out.Append(entry.szwWord);
+            return;
+        }
     }
+    out.Append(L"0x").AppendHex(dwCode);
 }
 
 void BuildDumpFileName(const EXCEPTION_RECORD* pRecord, wchar_t* pBuffer, size_t nCapacity) {

@@ -51,17 +51,18 @@ int Draw(unsigned char* pBuffer, int nCount) {
     return 0;
 }
 
-// Without a provider every operation is the saved method's.
+// Without a provider every operation is the saved method's (0 where it has none).
+template <typename Slot, typename... Args>
+int CallSaved(Slot RAND_METHOD::*pSlot, Args... args) {
+    return g_pSaved && g_pSaved->*pSlot ? (g_pSaved->*pSlot)(args...) : 0;
+}
+
 int OwnSeed(const void* pBuffer, int nCount) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->seed ? g_pSaved->seed(pBuffer, nCount) : 0;
-    return 1;
+    return HasProvider() ? 1 : CallSaved(&RAND_METHOD::seed, pBuffer, nCount);
 }
 
 int OwnBytes(unsigned char* pBuffer, int nCount) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->bytes ? g_pSaved->bytes(pBuffer, nCount) : 0;
-    return Draw(pBuffer, nCount);
+    return HasProvider() ? Draw(pBuffer, nCount) : CallSaved(&RAND_METHOD::bytes, pBuffer, nCount);
 }
 
 void OwnCleanup() {
@@ -70,21 +71,15 @@ void OwnCleanup() {
 }
 
 int OwnAdd(const void* pBuffer, int nCount, double dEntropy) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->add ? g_pSaved->add(pBuffer, nCount, dEntropy) : 0;
-    return 1;
+    return HasProvider() ? 1 : CallSaved(&RAND_METHOD::add, pBuffer, nCount, dEntropy);
 }
 
 int OwnPseudoBytes(unsigned char* pBuffer, int nCount) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->pseudorand ? g_pSaved->pseudorand(pBuffer, nCount) : 0;
-    return Draw(pBuffer, nCount);
+    return HasProvider() ? Draw(pBuffer, nCount) : CallSaved(&RAND_METHOD::pseudorand, pBuffer, nCount);
 }
 
 int OwnStatus() {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->status ? g_pSaved->status() : 0;
-    return 1;
+    return HasProvider() ? 1 : CallSaved(&RAND_METHOD::status);
 }
 
 const RAND_METHOD kOwnMethod = {OwnSeed, OwnBytes, OwnCleanup, OwnAdd, OwnPseudoBytes, OwnStatus};

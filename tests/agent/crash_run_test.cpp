@@ -59,6 +59,13 @@ protected:
         return static_cast<bool>(file);
     }
 
+    // The dump is there and is a minidump.
+    void ExpectDump(const wchar_t* szwName) const {
+        std::string strHead;
+        EXPECT_TRUE(DumpExists(szwName, &strHead)) << szwName;
+        EXPECT_EQ("MDMP", strHead) << szwName;
+    }
+
     std::wstring m_wstrRoot;
     testsupport::ScopedTraceLevel m_traceLevel;
     std::wstring m_wstrDumps;
@@ -67,17 +74,13 @@ protected:
 TEST_F(OmbrelCrash_Serial, StopLevelEndsWithExitCode3AndABreakpointDump) {
     SetTraceLevel(49965);
     EXPECT_EQ(3u, RunRequest());
-    std::string strHead;
-    EXPECT_TRUE(DumpExists(L"0x80000003ombrel.dmp", &strHead));
-    EXPECT_EQ("MDMP", strHead);
+    ExpectDump(L"0x80000003ombrel.dmp");
 }
 
 TEST_F(OmbrelCrash_Serial, DumpLevelWritesADiagnosticDumpAndTheRunEndsAsUsual) {
     SetTraceLevel(49966);
     EXPECT_EQ(0u, RunRequest());
-    std::string strHead;
-    EXPECT_TRUE(DumpExists(L"diagombrel.dmp", &strHead));
-    EXPECT_EQ("MDMP", strHead);
+    ExpectDump(L"diagombrel.dmp");
     // The level counts as the highest one: the trace file is written.
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_wstrRoot + L"$ombrel.log").c_str()));
 }
