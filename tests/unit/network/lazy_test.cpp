@@ -6,6 +6,7 @@
 
 #include "std/hstd/ztinit.h"
 #include "std/network/ztlazy.h"
+#include "support/child_run.h"
 #include "support/socket_probe.h"
 #include "support/trace_capture.h"
 #include "tests/driver/child_process.h"
@@ -73,17 +74,11 @@ TEST(LazyModules, WinsockStartsOnFirstUseAndStopsWithTheLastUser) {
 }
 
 TEST(LazyModules, UseWithoutRegistrationStopsTheProcess) {
-    const struct {
-        const wchar_t* szwMode;
-        DWORD dwExpected;
-    } rows[] = {
+    testsupport::ExpectExitCodes(L"lazy_child.exe", {
         {L"ensure-unregistered", 1},
         {L"ensure-after-stop", 1},
         {L"ensure-registered", 0},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.dwExpected, agentdrv::RunToExit(L"lazy_child.exe", row.szwMode).value_or(0xFFFFFFFF))
-            << static_cast<const void*>(row.szwMode);
+    });
 }
 
 }  // namespace
