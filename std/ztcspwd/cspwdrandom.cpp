@@ -30,15 +30,9 @@ std::atomic<const ZTCSPWD_ProviderCalls*> g_pCalls{nullptr};
 ZTSTD::Unique<ProviderTraits> g_provider;
 const RAND_METHOD* g_pSaved = nullptr;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
-    ZTSTD_GetGlobalCS1(&pCS);
-    return pCS;
-}
-
 int Draw(unsigned char* pBuffer, int nCount) {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = GlobalCS1();
+        const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = ZTSTD::GlobalCS1();
         ZTSTD::AutoCriticalSection acs(pCS);
         if (nCount < 0)
             return 0;
@@ -104,7 +98,7 @@ bool OpenProvider() {
 }
 
 void CloseProvider() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = GlobalCS1();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = ZTSTD::GlobalCS1();
     ZTSTD::AutoCriticalSection acs(pCS);
     if (!g_provider.Close())
         ZTCSPWD_TraceWinApiError(__LINE__);
