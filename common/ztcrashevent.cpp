@@ -14,7 +14,7 @@ struct CodeName {
     const char* szName;
 };
 
-constexpr CodeName c_codeNames[] = {
+constexpr CodeName kCodeNames[] = {
     {EXCEPTION_ACCESS_VIOLATION, "EXCEPTION_ACCESS_VIOLATION"},
     {EXCEPTION_GUARD_PAGE, "EXCEPTION_GUARD_PAGE"},
     {EXCEPTION_DATATYPE_MISALIGNMENT, "EXCEPTION_DATATYPE_MISALIGNMENT"},
@@ -54,7 +54,7 @@ std::atomic<CrashEventSink> g_pSink{EventLogSink};
 }  // namespace
 
 const char* ExceptionCodeName(DWORD dwCode) {
-    for (const CodeName& entry : c_codeNames)
+    for (const CodeName& entry : kCodeNames)
         if (entry.dwCode == dwCode)
             return entry.szName;
     return "?";

@@ -7,7 +7,7 @@
 
 namespace ZTDUMPER {
 
-constexpr size_t c_nEventTextChars = 521;
+constexpr size_t kEventTextChars = 521;
 
 // The SDK constant name of the 22 standard exception codes, else "?".
 const char* ExceptionCodeName(DWORD dwCode);

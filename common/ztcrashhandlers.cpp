@@ -38,15 +38,15 @@ void StopGuardFilter(EXCEPTION_POINTERS* pInfo, void* /*pArgument*/) {
 
 }  // namespace
 
-void __cdecl TerminateHandler() { Stop(L"Fatal error: the application will be terminated now", c_dwFatalErrorCode); }
+void __cdecl TerminateHandler() { Stop(L"Fatal error: the application will be terminated now", kFatalErrorCode); }
 
-void BadAllocationStop() { Stop(L"Bad allocation: the application will be terminated now", c_dwBadAllocationCode); }
+void BadAllocationStop() { Stop(L"Bad allocation: the application will be terminated now", kBadAllocationCode); }
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pInfo) { return DumpRoutine(pInfo); }
 
 LONG WINAPI VectoredHandler(EXCEPTION_POINTERS* pInfo) {
     const DWORD dwCode = pInfo && pInfo->ExceptionRecord ? pInfo->ExceptionRecord->ExceptionCode : 0;
-    if (dwCode == c_dwHeapCorruptionCode) {
+    if (dwCode == kHeapCorruptionCode) {
         DumpRoutine(pInfo);
         return EXCEPTION_CONTINUE_SEARCH;
     }

@@ -42,9 +42,9 @@ std::atomic<DWORD> g_dwToolWaitLimit{3 * 60 * 1000};
 struct CrashContext {
     EXCEPTION_POINTERS* pInfo;
     DWORD dwThreadId;
-    wchar_t szwDumpFile[c_nPathChars];
+    wchar_t szwDumpFile[kPathChars];
     wchar_t szwCommandLine[521];
-    wchar_t szwEventText[c_nEventTextChars];
+    wchar_t szwEventText[kEventTextChars];
     STARTUPINFOW startupInfo;
     PROCESS_INFORMATION processInfo;
     LONG nResult;
@@ -79,7 +79,7 @@ void DumpWorker(CrashContext& context) {
     const DumpSetup& setup = GetDumpSetup();
     {
         CUserDumpCS::Hold hold(GetUserDumpCS());
-        BuildDumpFileName(pRecord, context.szwDumpFile, c_nPathChars);
+        BuildDumpFileName(pRecord, context.szwDumpFile, kPathChars);
         if (setup.szwToolPath[0]) {
             BuildToolCommandLine(setup.szwToolPath, context.dwThreadId, context.pInfo, context.szwDumpFile,
                                  IsDumpMessageBox(), setup.szwSuffix, context.szwCommandLine,
@@ -92,7 +92,7 @@ void DumpWorker(CrashContext& context) {
         return;
     }
     FormatCrashEventText(pRecord, context.dwThreadId, GetCurrentProcessId(), setup.szwModuleName,
-                         context.szwEventText, c_nEventTextChars);
+                         context.szwEventText, kEventTextChars);
     const bool bDiagnostic = pRecord && IsDiagnosticCode(dwCode);
     ReportCrashEvent(context.szwEventText, bDiagnostic);
     if (bDiagnostic) {
@@ -125,28 +125,29 @@ DWORD WINAPI StackOverflowWorker(void* pContext) {
 void SetToolWaitLimit(DWORD dwMilliseconds) { g_dwToolWaitLimit.store(dwMilliseconds); }
 
 bool IsDiagnosticCode(DWORD dwCode) {
-    if (dwCode != c_dwDiagnosticCode && dwCode != c_dwSecondDiagnosticCode)
+    if (dwCode != kDiagnosticCode && dwCode != kSecondDiagnosticCode)
         return false;
     return !(EnvironmentEquals("ZTCS_UNIT_TEST", "1") && EnvironmentEquals("ZTPX_USE_GROUPS", "1"));
 }
 
 void AppendReasonWord(DWORD dwCode, FixedText& out) {
-    switch (dwCode) {
-    case c_dwFatalErrorCode:
-        out.Append(L"abnormal");
-        break;
-    case c_dwBadAllocationCode:
-        out.Append(L"nomemory");
-        break;
-    case c_dwDiagnosticCode:
-        out.Append(L"diag");
-        break;
-    case c_dwSecondDiagnosticCode:
-        out.Append(L"tal");
-        break;
-    default:
-        out.Append(L"0x").AppendHex(dwCode);
+    struct ReasonWord {
+        DWORD dwCode;
+        const wchar_t* szwWord;
+    };
+    static constexpr ReasonWord kReasonWords[] = {
+        {kFatalErrorCode, L"abnormal"},
+        {kBadAllocationCode, L"nomemory"},
+        {kDiagnosticCode, L"diag"},
+        {kSecondDiagnosticCode, L"tal"},
+    };
+    for (const ReasonWord& entry : kReasonWords) {
+        if (entry.dwCode == dwCode) {
+            out.Append(entry.szwWord);
+            return;
+        }
     }
+    out.Append(L"0x").AppendHex(dwCode);
 }
 
 void BuildDumpFileName(const EXCEPTION_RECORD* pRecord, wchar_t* pBuffer, size_t nCapacity) {

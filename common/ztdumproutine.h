@@ -50,11 +50,11 @@ private:
     ZTSTD::UniqueHandle m_token;
 };
 
-constexpr DWORD c_dwFatalErrorCode = 0xEBADC0DE;
-constexpr DWORD c_dwBadAllocationCode = 0xEEEDF00D;
-constexpr DWORD c_dwDiagnosticCode = 0x22849FDF;
-constexpr DWORD c_dwSecondDiagnosticCode = 0x42849FD0;
-constexpr DWORD c_dwHeapCorruptionCode = 0xC0000374;
+constexpr DWORD kFatalErrorCode = 0xEBADC0DE;
+constexpr DWORD kBadAllocationCode = 0xEEEDF00D;
+constexpr DWORD kDiagnosticCode = 0x22849FDF;
+constexpr DWORD kSecondDiagnosticCode = 0x42849FD0;
+constexpr DWORD kHeapCorruptionCode = 0xC0000374;
 
 // 0x22849FDF and 0x42849FD0, except in unit-test mode with ZTPX_USE_GROUPS=1.
 bool IsDiagnosticCode(DWORD dwCode);

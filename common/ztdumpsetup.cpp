@@ -37,7 +37,7 @@ void BuildModuleName(const wchar_t* szwFileName, wchar_t* pBuffer, size_t nCapac
     const wchar_t* pEnd = szwFileName ? std::wcsrchr(szwFileName, L'.') : nullptr;
     for (const wchar_t* p = szwFileName; p && *p && p != pEnd; ++p) {
         const bool bKept = (*p >= L'A' && *p <= L'Z') || (*p >= L'a' && *p <= L'z') || (*p >= L'0' && *p <= L'9');
-        if (bKept && name.Length() < c_nModuleNameChars - 1)
+        if (bKept && name.Length() < kModuleNameChars - 1)
             name.Append(*p);
     }
     if (name.Length() == 0)
@@ -45,7 +45,7 @@ void BuildModuleName(const wchar_t* szwFileName, wchar_t* pBuffer, size_t nCapac
 }
 
 void PrepareDumpSetup(const wchar_t* szwProgramPath, const wchar_t* szwSuffix, DumpSetup& setup) {
-    FixedText suffix(setup.szwSuffix, c_nSuffixChars);
+    FixedText suffix(setup.szwSuffix, kSuffixChars);
     suffix.Append(szwSuffix);
 
     // Drive and directory end with the last separator; the file name follows.
@@ -54,12 +54,12 @@ void PrepareDumpSetup(const wchar_t* szwProgramPath, const wchar_t* szwSuffix, D
     for (const wchar_t* p = szwPath; *p; ++p)
         if (IsPathSeparator(*p))
             pFile = p + 1;
-    BuildModuleName(pFile, setup.szwModuleName, c_nModuleNameChars);
+    BuildModuleName(pFile, setup.szwModuleName, kModuleNameChars);
 
-    FixedText folder(setup.szwDumpFolder, c_nPathChars);
+    FixedText folder(setup.szwDumpFolder, kPathChars);
     for (const wchar_t* p = szwPath; p != pFile; ++p)
         folder.Append(*p);
-    FixedText tool(setup.szwToolPath, c_nPathChars);
+    FixedText tool(setup.szwToolPath, kPathChars);
     tool.Append(folder.Get()).Append(L"\\ztdumper.exe");
 
     folder.Append(L"\\~dumps");

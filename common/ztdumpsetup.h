@@ -6,16 +6,16 @@
 
 namespace ZTDUMPER {
 
-constexpr size_t c_nPathChars = 520;
-constexpr size_t c_nModuleNameChars = 256;
-constexpr size_t c_nSuffixChars = 100;
+constexpr size_t kPathChars = 520;
+constexpr size_t kModuleNameChars = 256;
+constexpr size_t kSuffixChars = 100;
 
 struct DumpSetup {
     // Empty when no tool lies beside the program: nothing else is run.
-    wchar_t szwToolPath[c_nPathChars];
-    wchar_t szwDumpFolder[c_nPathChars];
-    wchar_t szwModuleName[c_nModuleNameChars];
-    wchar_t szwSuffix[c_nSuffixChars];
+    wchar_t szwToolPath[kPathChars];
+    wchar_t szwDumpFolder[kPathChars];
+    wchar_t szwModuleName[kModuleNameChars];
+    wchar_t szwSuffix[kSuffixChars];
 };
 
 // Run by the start-up under the crash dumper's lock: the suffix from the

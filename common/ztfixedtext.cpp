@@ -1,5 +1,7 @@
 #include "common/ztfixedtext.h"
 
+#include "std/base/ztdecimal.h"
+
 namespace ZTDUMPER {
 
 FixedText::FixedText(wchar_t* pBuffer, size_t nCapacity) : m_pBuffer(pBuffer), m_nCapacity(nCapacity) {
@@ -25,11 +27,7 @@ FixedText& FixedText::Append(const wchar_t* szwText) {
 
 FixedText& FixedText::AppendDecimal(unsigned long long nValue) {
     wchar_t szwDigits[24];
-    size_t n = 0;
-    do {
-        szwDigits[n++] = static_cast<wchar_t>(L'0' + nValue % 10);
-        nValue /= 10;
-    } while (nValue);
+    size_t n = ZTSTD::ReversedDecimalDigits(nValue, szwDigits);
     while (n)
         Append(szwDigits[--n]);
     return *this;

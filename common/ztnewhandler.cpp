@@ -13,11 +13,11 @@
 namespace ZTDUMPER {
 namespace {
 
-constexpr size_t c_nLargestRequest = 0x7FFDEFFF;
-constexpr ULONGLONG c_nUsageLimit = 0x60000000;
-constexpr ULONGLONG c_n4GiB = 0x100000000ULL;
+constexpr size_t kLargestRequest = 0x7FFDEFFF;
+constexpr ULONGLONG kUsageLimit = 0x60000000;
+constexpr ULONGLONG k4GiB = 0x100000000ULL;
 // Retries granted in a row to requests of one size before they count as hopeless.
-constexpr int c_nMaxRetriesInARow = 3;
+constexpr int kMaxRetriesInARow = 3;
 
 std::atomic<size_t> g_nLastRetriedSize{0};
 std::atomic<int> g_nRetriesInARow{0};
@@ -39,7 +39,7 @@ bool ExtendedStatus(MEMORYSTATUSEX& status) {
 void CheckWithProcessCounters(GetProcessMemoryInfoFn pQuery, size_t nSize) {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
-    if (!pQuery(GetCurrentProcess(), &counters, sizeof(counters)) || counters.PagefileUsage > c_nUsageLimit)
+    if (!pQuery(GetCurrentProcess(), &counters, sizeof(counters)) || counters.PagefileUsage > kUsageLimit)
         BadAllocationStop();
     // No wait gives the address space room it does not have.
     MEMORYSTATUSEX status;
@@ -51,24 +51,24 @@ void CheckWithMemoryStatus(size_t nSize) {
     MEMORYSTATUS status = {};
     status.dwLength = sizeof(status);
     GlobalMemoryStatus(&status);
-    constexpr SIZE_T c_nNotReported = static_cast<SIZE_T>(-1);
+    constexpr SIZE_T kNotReported = static_cast<SIZE_T>(-1);
     if (nSize > status.dwAvailVirtual)
         BadAllocationStop();
-    if (status.dwTotalPageFile != c_nNotReported && nSize > status.dwTotalPageFile)
+    if (status.dwTotalPageFile != kNotReported && nSize > status.dwTotalPageFile)
         BadAllocationStop();
     ULONGLONG nTotal = status.dwTotalVirtual;
     ULONGLONG nAvailable = status.dwAvailVirtual;
-    if (status.dwTotalVirtual == c_nNotReported || status.dwAvailVirtual == c_nNotReported) {
+    if (status.dwTotalVirtual == kNotReported || status.dwAvailVirtual == kNotReported) {
         MEMORYSTATUSEX extended;
         if (!ExtendedStatus(extended))
             BadAllocationStop();
-        if (status.dwTotalVirtual == c_nNotReported)
+        if (status.dwTotalVirtual == kNotReported)
             nTotal = extended.ullTotalVirtual;
-        if (status.dwAvailVirtual == c_nNotReported)
+        if (status.dwAvailVirtual == kNotReported)
             nAvailable = extended.ullAvailVirtual;
     }
     const ULONGLONG nUsed = nTotal - nAvailable;
-    if (nUsed >= c_n4GiB || nUsed > c_nUsageLimit)
+    if (nUsed >= k4GiB || nUsed > kUsageLimit)
         BadAllocationStop();
 }
 
@@ -77,7 +77,7 @@ void CountRetry(size_t nSize) {
         g_nRetriesInARow.store(1);
         return;
     }
-    if (g_nRetriesInARow.fetch_add(1) + 1 > c_nMaxRetriesInARow)
+    if (g_nRetriesInARow.fetch_add(1) + 1 > kMaxRetriesInARow)
         BadAllocationStop();
 }
 
@@ -85,7 +85,7 @@ void CountRetry(size_t nSize) {
 
 int __cdecl AllocationFailureHandler(size_t nSize) {
     ProcessIdentity identity;
-    if (nSize > c_nLargestRequest)
+    if (nSize > kLargestRequest)
         BadAllocationStop();
     if (GetProcessMemoryInfoFn pQuery = ProcessMemoryQuery())
         CheckWithProcessCounters(pQuery, nSize);
@@ -95,7 +95,7 @@ int __cdecl AllocationFailureHandler(size_t nSize) {
     for (int nLeft = 100;; --nLeft) {
         Sleep(1000);
         MEMORYSTATUSEX status;
-        if (ExtendedStatus(status) && (status.ullAvailPageFile >= c_n4GiB || status.ullAvailPageFile > nSize))
+        if (ExtendedStatus(status) && (status.ullAvailPageFile >= k4GiB || status.ullAvailPageFile > nSize))
             break;
         if (nLeft == 0)
             BadAllocationStop();

@@ -10,16 +10,10 @@ namespace {
 // Both guarded by the initialisation lock.
 long g_nOtrcUsers = 0;
 ZTSTD::CPointer<ZTSTD::CriticalSection> g_pOtrcLock;
-
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
 }  // namespace
 
 void ZTSTD_OTRC_Initialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection lock(pInitLock);
     if (g_nOtrcUsers++ == 0) {
         ZTSTD::CPointer<ZTSTD::CriticalSection> pNew;
@@ -29,7 +23,7 @@ void ZTSTD_OTRC_Initialize() {
 }
 
 void ZTSTD_OTRC_Deinitialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection lock(pInitLock);
     if (g_nOtrcUsers <= 0)
         return;
@@ -38,7 +32,7 @@ void ZTSTD_OTRC_Deinitialize() {
 }
 
 long ZTSTD_OTRC_GetInitCount() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection lock(pInitLock);
     return g_nOtrcUsers;
 }

@@ -135,9 +135,7 @@ void ZTSTD_GetComputerAndDomain(std::wstring& wstrComputer, std::wstring* pwstrD
 
 void ZTSTD_GetCurrentHostInfo(std::wstring& wstrComputer, std::wstring* pwstrDomain, bool* pbIsWorkgroup)
 {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetGlobalCS1(&pLock);
-    ZTSTD::AutoCriticalSection acs(pLock);
+    ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
     if (!g_pHostInfo)
     {
         auto pInfo = std::make_unique<HostInfo>();

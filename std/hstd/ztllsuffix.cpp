@@ -19,9 +19,7 @@ std::wstring g_wstrMarkerSuffix;
 bool g_bMarkerSuffixRead = false;
 
 ZTSTD::CPointer<ZTSTD::CriticalSection> SuffixLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
-    ZTSTD_GetGlobalCS1(&pCS);
-    return pCS;
+    return ZTSTD::GlobalCS1();
 }
 
 }  // namespace

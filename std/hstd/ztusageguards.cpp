@@ -87,9 +87,7 @@ void ZTSTD_SetDefaultDataRoot(const wchar_t* szwRootDir) {
     const wchar_t* szwRoot = szwRootDir ? szwRootDir : L"";
     ZTSTDTRC::Trace(1, L"ZTSTD", L"szwRootDir=%ls\n", szwRoot);
 
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
-    ZTSTD_GetGlobalCS1(&pCS);
-    ZTSTD::AutoCriticalSection lock(pCS);
+    ZTSTD::AutoCriticalSection lock(ZTSTD::GlobalCS1());
     ChangeUnderGuard(g_dataRootGuard.m_pPublished.load(), [szwRoot] { g_wstrDefaultDataRoot = szwRoot; });
 }
 

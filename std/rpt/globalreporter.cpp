@@ -19,12 +19,6 @@ std::atomic<ZTSTD::Reporter*> g_pGlobalReporter{nullptr};
 // The event-log reporter made by SetupGlobalReporter; guarded by global CS1.
 ZTSTD::CAutoPtr<ZTSTD::DefaultGlobalReporterImpl> g_pEventLogReporter;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
-    ZTSTD_GetGlobalCS1(&pCS);
-    return pCS;
-}
-
 }  // namespace
 
 void ZTSTD_SetGlobalReporter(ZTSTD::Reporter* pReporter) {
@@ -48,7 +42,7 @@ void ZTSTD_DestroyGlobalReporter() {
         g_pGlobalReporter.store(nullptr);
     ZTSTD::CAutoPtr<ZTSTD::DefaultGlobalReporterImpl> pOld;
     {
-        ZTSTD::AutoCriticalSection acs(GlobalCS1());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         pOld.Attach(g_pEventLogReporter.Detach());
     }
 }
@@ -60,7 +54,7 @@ void ZTSTD::SetupGlobalReporter(const wchar_t* szwEventSource) {
     // The replaced one dies outside the lock: closing its log may take time.
     ZTSTD::CAutoPtr<DefaultGlobalReporterImpl> pOld;
     {
-        ZTSTD::AutoCriticalSection acs(GlobalCS1());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         pOld.Attach(g_pEventLogReporter.Detach());
         g_pEventLogReporter.Attach(pNew.Detach());
     }

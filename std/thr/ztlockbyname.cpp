@@ -30,16 +30,10 @@ struct Registries {
 };
 Registries g_registries;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
-
 }  // namespace
 
 void ZTSTD_CreateLockByNameRegistries() {
-    const auto pLock = InitLock();
+    const auto pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection guard(pLock);
     g_registries.pSemaphores.Attach(new SemaphoreRegistry);
     g_registries.pCritSecs.Attach(new CritSecRegistry);
@@ -48,7 +42,7 @@ void ZTSTD_CreateLockByNameRegistries() {
 }
 
 void ZTSTD_ReleaseLockByNameRegistries() {
-    const auto pLock = InitLock();
+    const auto pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection guard(pLock);
     g_registries.pSemaphores.Release();
     g_registries.pCritSecs.Release();
@@ -62,7 +56,7 @@ void ZTSTD_GetCritSecByName(ZTSTD::CriticalSection** ppCritSec, const wchar_t* s
     const std::wstring wstrName = szwName ? szwName : L"";
     ZTSTD::CPointer<CritSecRegistry> pRegistry;
     {
-        const auto pLock = InitLock();
+        const auto pLock = ZTSTD::InitLock();
         ZTSTD::AutoCriticalSection guard(pLock);
         pRegistry = g_registries.pCritSecs;
     }

@@ -131,17 +131,13 @@ ZTSTD::CPointer<ZTSTD::MemoryChunk> ZTSTD_GetTokenInformation(HANDLE hToken,
 
 void ZTSTD_ThreadsModuleInit()
 {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    ZTSTD::AutoCriticalSection acs(pLock);
+    ZTSTD::AutoCriticalSection acs(ZTSTD::InitLock());
     InterlockedIncrement(&g_nModuleCount);
 }
 
 void ZTSTD_ThreadsModuleDeinit()
 {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    ZTSTD::AutoCriticalSection acs(pLock);
+    ZTSTD::AutoCriticalSection acs(ZTSTD::InitLock());
     if (g_nModuleCount > 0)
         InterlockedDecrement(&g_nModuleCount);
 }

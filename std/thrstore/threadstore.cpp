@@ -139,12 +139,6 @@ struct StoreAtExit {
     }
 } g_storeAtExit;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
-
 }  // namespace
 
 ZTSTD::CPointer<ZTSTD::ThreadStore> CreateThreadStore() {
@@ -189,13 +183,13 @@ void THRST_ReleaseProcessStore() {
 }
 
 void THRST_ModuleInit() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = THRST::InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection acs(pLock);
     InterlockedIncrement(&THRST::g_nModuleCount);
 }
 
 void THRST_ModuleDeinit() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = THRST::InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection acs(pLock);
     if (THRST::g_nModuleCount > 0)
         InterlockedDecrement(&THRST::g_nModuleCount);

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <string>
 
+#include "std/base/ztdecimal.h"
 #include "std/base/zttime.h"
 #include "std/trc/trace.h"
 #include "std/trc/traceerror.h"
@@ -23,11 +24,7 @@ ZTSTDTRC::TraceLineBuffer& LineBuffer() {
 // Decimal digits, zero-padded to nWidth.
 wchar_t* PutNumber(wchar_t* p, unsigned nValue, int nWidth) {
     wchar_t digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<wchar_t>(L'0' + nValue % 10);
-        nValue /= 10;
-    } while (nValue);
+    int n = static_cast<int>(ZTSTD::ReversedDecimalDigits(nValue, digits));
     for (int i = n; i < nWidth; ++i)
         *p++ = L'0';
     while (n)

@@ -30,15 +30,9 @@ std::atomic<const ZTCSPWD_ProviderCalls*> g_pCalls{nullptr};
 ZTSTD::Unique<ProviderTraits> g_provider;
 const RAND_METHOD* g_pSaved = nullptr;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pCS;
-    ZTSTD_GetGlobalCS1(&pCS);
-    return pCS;
-}
-
 int Draw(unsigned char* pBuffer, int nCount) {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = GlobalCS1();
+        const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = ZTSTD::GlobalCS1();
         ZTSTD::AutoCriticalSection acs(pCS);
         if (nCount < 0)
             return 0;
@@ -51,17 +45,18 @@ int Draw(unsigned char* pBuffer, int nCount) {
     return 0;
 }
 
-// Without a provider every operation is the saved method's.
+// Without a provider every operation is the saved method's (0 where it has none).
+template <typename Slot, typename... Args>
+int CallSaved(Slot RAND_METHOD::*pSlot, Args... args) {
+    return g_pSaved && g_pSaved->*pSlot ? (g_pSaved->*pSlot)(args...) : 0;
+}
+
 int OwnSeed(const void* pBuffer, int nCount) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->seed ? g_pSaved->seed(pBuffer, nCount) : 0;
-    return 1;
+    return HasProvider() ? 1 : CallSaved(&RAND_METHOD::seed, pBuffer, nCount);
 }
 
 int OwnBytes(unsigned char* pBuffer, int nCount) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->bytes ? g_pSaved->bytes(pBuffer, nCount) : 0;
-    return Draw(pBuffer, nCount);
+    return HasProvider() ? Draw(pBuffer, nCount) : CallSaved(&RAND_METHOD::bytes, pBuffer, nCount);
 }
 
 void OwnCleanup() {
@@ -70,21 +65,15 @@ void OwnCleanup() {
 }
 
 int OwnAdd(const void* pBuffer, int nCount, double dEntropy) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->add ? g_pSaved->add(pBuffer, nCount, dEntropy) : 0;
-    return 1;
+    return HasProvider() ? 1 : CallSaved(&RAND_METHOD::add, pBuffer, nCount, dEntropy);
 }
 
 int OwnPseudoBytes(unsigned char* pBuffer, int nCount) {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->pseudorand ? g_pSaved->pseudorand(pBuffer, nCount) : 0;
-    return Draw(pBuffer, nCount);
+    return HasProvider() ? Draw(pBuffer, nCount) : CallSaved(&RAND_METHOD::pseudorand, pBuffer, nCount);
 }
 
 int OwnStatus() {
-    if (!HasProvider())
-        return g_pSaved && g_pSaved->status ? g_pSaved->status() : 0;
-    return 1;
+    return HasProvider() ? 1 : CallSaved(&RAND_METHOD::status);
 }
 
 const RAND_METHOD kOwnMethod = {OwnSeed, OwnBytes, OwnCleanup, OwnAdd, OwnPseudoBytes, OwnStatus};
@@ -109,7 +98,7 @@ bool OpenProvider() {
 }
 
 void CloseProvider() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = GlobalCS1();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = ZTSTD::GlobalCS1();
     ZTSTD::AutoCriticalSection acs(pCS);
     if (!g_provider.Close())
         ZTCSPWD_TraceWinApiError(__LINE__);

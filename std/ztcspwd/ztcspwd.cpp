@@ -30,12 +30,6 @@ const ZTERR::ErrorTableEntry kTemplates[] = {
 // Changed only under the initialisation lock.
 volatile LONG g_nUsers = 0;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
-
 void Start() {
     ZTERR_RegisterModuleLocTemplates(L"ZTCSPWD", kTemplates, static_cast<int>(std::size(kTemplates)));
     if (!OPENSSL_init_ssl(kOpenSslInitOptions, nullptr))
@@ -54,7 +48,7 @@ void Stop() {
 }  // namespace
 
 void ZTCSPWD_Initialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection acs(pLock);
     if (InterlockedIncrement(&g_nUsers) != 1)
         return;
@@ -69,7 +63,7 @@ void ZTCSPWD_Initialize() {
 }
 
 void ZTCSPWD_Deinitialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection acs(pLock);
     if (g_nUsers <= 0 || InterlockedDecrement(&g_nUsers) != 0)
         return;

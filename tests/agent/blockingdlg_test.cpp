@@ -2,6 +2,7 @@
 // request's texts and table in a real window, and the button pressed as the
 // full exit code.
 #include "support/temp_path.h"
+#include "support/trace_level_key.h"
 #include "ombrel_run.h"
 #include "rovik/ombrel/blockingdlg_res.h"
 
@@ -229,30 +230,6 @@ TEST(BlockingDialog, UnreadableRequestEndsWithoutAWindow) {
 
 namespace {
 
-// TraceLevel under the component's Debug key for as long as the object lives;
-// the key is machine-wide, so the tests that use it run alone (_Serial).
-class ScopedTraceLevel {
-public:
-    explicit ScopedTraceLevel(DWORD dwLevel)
-        : m_key(ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug") {
-        HKEY hKey = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
-                            nullptr) != ERROR_SUCCESS)
-            return;
-        m_set = RegSetValueExW(hKey, L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel),
-                               sizeof(dwLevel)) == ERROR_SUCCESS;
-        RegCloseKey(hKey);
-    }
-    ~ScopedTraceLevel() { RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_key.c_str()); }
-    ScopedTraceLevel(const ScopedTraceLevel&) = delete;
-    ScopedTraceLevel& operator=(const ScopedTraceLevel&) = delete;
-    bool IsSet() const { return m_set; }
-
-private:
-    std::wstring m_key;
-    bool m_set = false;
-};
-
 // A folder of its own as the child's temporary root, removed with its log.
 class ScopedTempRoot {
 public:
@@ -292,7 +269,7 @@ private:
 // the reader's position, and the report through the global reporter.
 TEST(BlockingDialog, UnreadableRequestIsTracedAndReported_Serial) {
     ScopedTempRoot temp;
-    ScopedTraceLevel level(5);
+    testsupport::ScopedTraceLevel level(5);
     ASSERT_TRUE(level.IsSet());
 
     BlockingRequest r;
@@ -416,7 +393,7 @@ std::string FailureReportDetails(const TranslatedCopy& copy, ScopedTempRoot& tem
 // string file beside the program, in English without one.
 TEST(BlockingDialog, FailureReportTranslatesItsDetails_Serial) {
     ScopedTempRoot temp;
-    ScopedTraceLevel level(5);
+    testsupport::ScopedTraceLevel level(5);
     ASSERT_TRUE(level.IsSet());
     TranslatedCopy copy(temp.Root() + L"\\copy");
     ASSERT_TRUE(copy.IsReady());

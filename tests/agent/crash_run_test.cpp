@@ -13,6 +13,7 @@
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
 #include "tests/driver/temp_folder.h"
+#include "tests/support/trace_level_key.h"
 
 namespace {
 
@@ -24,23 +25,15 @@ class OmbrelCrash_Serial : public ::testing::Test {
 protected:
     void SetUp() override {
         m_wstrRoot = agentdrv::NewTempFolder(L"ombrel-crashrun-");
-        m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
         m_wstrDumps = agentdrv::OwnModuleDir() + L"\\~dumps\\";
         agentdrv::RemoveTree(m_wstrDumps);
     }
     void TearDown() override {
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str());
         agentdrv::RemoveTree(m_wstrDumps);
         agentdrv::RemoveTree(m_wstrRoot);
     }
 
-    void SetTraceLevel(DWORD dwLevel) {
-        ZTSTD::UniqueKey key;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, key.Out(), nullptr));
-        RegSetValueExW(key.Get(), L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel),
-                       sizeof(dwLevel));
-    }
+    void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
     // A request of a mode that shows nothing.
     DWORD RunRequest() {
@@ -66,25 +59,28 @@ protected:
         return static_cast<bool>(file);
     }
 
+    // The dump is there and is a minidump.
+    void ExpectDump(const wchar_t* szwName) const {
+        std::string strHead;
+        EXPECT_TRUE(DumpExists(szwName, &strHead)) << szwName;
+        EXPECT_EQ("MDMP", strHead) << szwName;
+    }
+
     std::wstring m_wstrRoot;
-    std::wstring m_wstrDebugKey;
+    testsupport::ScopedTraceLevel m_traceLevel;
     std::wstring m_wstrDumps;
 };
 
 TEST_F(OmbrelCrash_Serial, StopLevelEndsWithExitCode3AndABreakpointDump) {
     SetTraceLevel(49965);
     EXPECT_EQ(3u, RunRequest());
-    std::string strHead;
-    EXPECT_TRUE(DumpExists(L"0x80000003ombrel.dmp", &strHead));
-    EXPECT_EQ("MDMP", strHead);
+    ExpectDump(L"0x80000003ombrel.dmp");
 }
 
 TEST_F(OmbrelCrash_Serial, DumpLevelWritesADiagnosticDumpAndTheRunEndsAsUsual) {
     SetTraceLevel(49966);
     EXPECT_EQ(0u, RunRequest());
-    std::string strHead;
-    EXPECT_TRUE(DumpExists(L"diagombrel.dmp", &strHead));
-    EXPECT_EQ("MDMP", strHead);
+    ExpectDump(L"diagombrel.dmp");
     // The level counts as the highest one: the trace file is written.
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((m_wstrRoot + L"$ombrel.log").c_str()));
 }

@@ -76,13 +76,27 @@ void WriteUnlistedBlockingRequest(Request& request) {
         .SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {L"Application"});
 }
 
-TEST(OmbrelSocketReport, AReportedRequestReachesTheCollectorAsOneLine) {
-    testsupport::Collector collector(L"normal");
-    SuffixedOmbrel ombrel(collector.Port());
+struct ChildEnd {
+    std::optional<DWORD> exitCode;
+    DWORD dwElapsedMs = 0;
+};
+
+// The unlisted blocking request run to its end by the suffixed copy.
+ChildEnd RunUnlistedBlocking(const SuffixedOmbrel& ombrel) {
     Request request;
     WriteUnlistedBlockingRequest(request);
     ChildProcess child(ombrel.Exe(), {.arguments = L"GUIID=" + request.Id()});
-    EXPECT_EQ(std::optional<DWORD>(0), child.Wait(20000));
+    ChildEnd end;
+    end.exitCode = child.Wait(20000);
+    end.dwElapsedMs = child.ElapsedMs();
+    return end;
+}
+
+TEST(OmbrelSocketReport, AReportedRequestReachesTheCollectorAsOneLine) {
+    testsupport::Collector collector(L"normal");
+    SuffixedOmbrel ombrel(collector.Port());
+    const ChildEnd end = RunUnlistedBlocking(ombrel);
+    EXPECT_EQ(std::optional<DWORD>(0), end.exitCode);
     const std::vector<std::string> lines = collector.WaitForLines(1);
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(0u, lines[0].find("{\"descr\":\"Could not display blocking processes info. #")) << lines[0];
@@ -97,11 +111,9 @@ TEST(OmbrelSocketReport, AReportedRequestReachesTheCollectorAsOneLine) {
 TEST(OmbrelSocketReport, AStalledCollectorDoesNotHoldTheProgramUp) {
     testsupport::Collector collector(L"slowaccept");
     SuffixedOmbrel ombrel(collector.Port());
-    Request request;
-    WriteUnlistedBlockingRequest(request);
-    ChildProcess child(ombrel.Exe(), {.arguments = L"GUIID=" + request.Id()});
-    EXPECT_EQ(std::optional<DWORD>(0), child.Wait(20000));
-    EXPECT_LT(child.ElapsedMs(), 8000u);
+    const ChildEnd end = RunUnlistedBlocking(ombrel);
+    EXPECT_EQ(std::optional<DWORD>(0), end.exitCode);
+    EXPECT_LT(end.dwElapsedMs, 8000u);
 }
 
 }  // namespace

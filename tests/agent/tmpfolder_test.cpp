@@ -13,7 +13,9 @@
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
+#include "tests/support/temp_path.h"
 #include "tests/support/tmp_user_id.h"
+#include "tests/support/trace_level_key.h"
 
 namespace {
 
@@ -24,10 +26,7 @@ using agentdrv::Request;
 class TmpFolder_Serial : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
-        m_wstrRoot = std::wstring(szwTemp) + L"ombrel-tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                     std::to_wstring(GetTickCount());
+        m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-tmp-");
         m_wstrUserPath = m_wstrRoot + L"\\" + testsupport::ExpectedTmpUserId(L"");
         ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW(m_wstrUserPath.c_str(), nullptr));
@@ -38,10 +37,8 @@ protected:
         DWORD dwWritten = 0;
         WriteFile(hFile, "left", 4, &dwWritten, nullptr);
         CloseHandle(hFile);
-        m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
     }
     void TearDown() override {
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str());
         DeleteFileW((m_wstrUserPath + L"\\a\\b.txt").c_str());
         RemoveDirectoryW((m_wstrUserPath + L"\\a").c_str());
         RemoveDirectoryW(m_wstrUserPath.c_str());
@@ -50,13 +47,7 @@ protected:
         RemoveDirectoryW(m_wstrRoot.c_str());
     }
 
-    void SetTraceLevel(DWORD dwLevel) {
-        HKEY hKey = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &hKey, nullptr));
-        RegSetValueExW(hKey, L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel), sizeof(dwLevel));
-        RegCloseKey(hKey);
-    }
+    void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
     std::wstring LockPath() const { return m_wstrUserPath + L".lck"; }
     bool Exists(const std::wstring& wstrPath) const {
@@ -86,7 +77,7 @@ protected:
 
     std::wstring m_wstrRoot;
     std::wstring m_wstrUserPath;
-    std::wstring m_wstrDebugKey;
+    testsupport::ScopedTraceLevel m_traceLevel;
 };
 
 TEST_F(TmpFolder_Serial, ALeftFolderIsRemovedWithItsLockFile) {

@@ -14,6 +14,7 @@
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
+#include "tests/support/trace_level_key.h"
 
 namespace {
 
@@ -26,21 +27,13 @@ protected:
     void SetUp() override {
         m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-trace-");
         ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
-        m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
     }
     void TearDown() override {
-        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str());
         DeleteFileW(LogPath().c_str());
         RemoveDirectoryW(m_wstrRoot.c_str());
     }
 
-    void SetTraceLevel(DWORD dwLevel) {
-        HKEY hKey = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str(), 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &hKey, nullptr));
-        RegSetValueExW(hKey, L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel), sizeof(dwLevel));
-        RegCloseKey(hKey);
-    }
+    void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
     std::wstring LogPath() const { return m_wstrRoot + L"\\$ombrel.log"; }
 
@@ -85,7 +78,7 @@ protected:
     }
 
     std::wstring m_wstrRoot;
-    std::wstring m_wstrDebugKey;
+    testsupport::ScopedTraceLevel m_traceLevel;
 };
 
 TEST_F(TraceFile_Serial, TraceLevelWritesTheLogInTheTemporaryRoot) {

@@ -22,22 +22,9 @@
 #include "std/base/ztunique.h"
 #include "std/thr/ztcmdline.h"
 #include "std/win32/ztprocargs.h"
+#include "tests/support/pure_call.h"
 
 namespace crash_child {
-// Outside an anonymous namespace, so the call really goes to the pure slot.
-struct PureBase {
-    __attribute__((noinline)) PureBase() {
-        PureBase* pSelf = this;
-        asm volatile("" : "+r"(pSelf));
-        pSelf->Act();
-    }
-    virtual ~PureBase() = default;
-    virtual void Act() = 0;
-};
-struct PureDerived : PureBase {
-    void Act() override {}
-};
-
 __attribute__((noinline)) int Recurse(volatile int* p) {
     volatile int aBlock[256];
     aBlock[0] = *p;
@@ -109,7 +96,7 @@ int main(int argc, char** argv) {
     else if (strMode == "av-read")
         g_pSink = *static_cast<void* volatile*>(reinterpret_cast<void*>(0x10));
     else if (strMode == "heap")
-        RaiseException(ZTDUMPER::c_dwHeapCorruptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+        RaiseException(ZTDUMPER::kHeapCorruptionCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     else if (strMode == "fatalstop")
         ZTSTD_FatalStop();
     else if (strMode == "fatalstop-flush")
@@ -121,7 +108,7 @@ int main(int argc, char** argv) {
     else if (strMode == "uncaught")
         throw std::runtime_error("nobody catches this");
     else if (strMode == "purecall")
-        crash_child::PureDerived derived;
+        testsupport::PureDerived derived;
     else if (strMode == "stackoverflow") {
         volatile int nStart = 1;
         crash_child::Recurse(&nStart);
@@ -142,7 +129,7 @@ int main(int argc, char** argv) {
                 VirtualFree(s_apBlocks[i], 0, MEM_RELEASE);
         g_pSink = std::malloc(static_cast<size_t>(160u << 20));
     } else if (strMode == "diag") {
-        RaiseException(ZTDUMPER::c_dwDiagnosticCode, 0, 0, nullptr);
+        RaiseException(ZTDUMPER::kDiagnosticCode, 0, 0, nullptr);
         Say("continued\n");
         ZTSTD_AppDeinitialize(pToken);
         return 0;

@@ -15,20 +15,11 @@
 #include "std/hstd/ztinit.h"
 #include "std/win32/ztrandom.h"
 #include "std/win32/ztprocargs.h"
+#include "tests/support/utf8_out.h"
+
+using testsupport::PrintLine;
 
 namespace {
-
-void Write(const std::wstring& wstrLine) {
-    const std::wstring wstrOut = wstrLine + L"\n";
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstrOut.c_str(), static_cast<int>(wstrOut.size()), nullptr,
-                                           0, nullptr, nullptr);
-    std::string strOut(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstrOut.c_str(), static_cast<int>(wstrOut.size()), strOut.data(), nBytes,
-                        nullptr, nullptr);
-    DWORD dwWritten = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), strOut.data(), static_cast<DWORD>(strOut.size()), &dwWritten,
-              nullptr);
-}
 
 int SetArgsFromCommandLine() {
     return ZTSTD_SetProcessArgsFromCommandLine(GetCommandLineW());
@@ -49,25 +40,25 @@ int main() {
     if (wstrMode == L"snapshot") {
         for (int i = 2; i < argc; ++i) {
             const wchar_t* szwValue = ZTSTD_GetEnvSnapshotValue(argvW[i]);
-            Write(std::to_wstring(i) + (szwValue ? L"=" + std::wstring(szwValue) : L"!"));
+            PrintLine(std::to_wstring(i) + (szwValue ? L"=" + std::wstring(szwValue) : L"!"));
         }
-        Write(L"argc=" + std::to_wstring(argc));
+        PrintLine(L"argc=" + std::to_wstring(argc));
         for (int i = 0; i < argc; ++i)
-            Write(L"ansi" + std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
-        Write(argvA[argc] == nullptr ? L"end=null" : L"end=set");
+            PrintLine(L"ansi" + std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
+        PrintLine(argvA[argc] == nullptr ? L"end=null" : L"end=set");
         return 0;
     }
     if (wstrMode == L"seeded") {
         ZTSTD_SeedRandomGenerator(5489u);
         ZTSTD_Initialize();
-        Write(L"draw=" + std::to_wstring(ZTSTD_Random32()));
+        PrintLine(L"draw=" + std::to_wstring(ZTSTD_Random32()));
         ZTSTD_Deinitialize();
         return 0;
     }
     if (wstrMode == L"ansi") {
-        Write(L"acp=" + std::to_wstring(GetACP()));
+        PrintLine(L"acp=" + std::to_wstring(GetACP()));
         for (int i = 2; i < argc; ++i)
-            Write(std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
+            PrintLine(std::to_wstring(i) + L"=" + ZTSTD_Bin2HexW(argvA[i], strlen(argvA[i])));
         return 0;
     }
     if (wstrMode == L"twice") {

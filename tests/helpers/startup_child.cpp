@@ -20,39 +20,12 @@
 #include "std/hstd/zttqpmode.h"
 #include "std/trc/traceinfo.h"
 #include "std/win32/ztprocargs.h"
+#include "tests/support/pure_call.h"
+#include "tests/support/utf8_out.h"
 
-// Outside an anonymous namespace, so the compiler cannot assume it knows
-// every override and call the only one directly.
-namespace l_child {
-struct PureBase {
-    __attribute__((noinline)) PureBase() {
-        // Through a pointer the compiler cannot see through, so the call
-        // really goes to the pure slot while PureBase is being built.
-        PureBase* pSelf = this;
-        asm volatile("" : "+r"(pSelf));
-        pSelf->Act();
-    }
-    virtual ~PureBase() = default;
-    virtual void Act() = 0;
-};
-struct PureDerived : PureBase {
-    void Act() override {}
-};
-
-}  // namespace l_child
+using testsupport::PrintLine;
 
 namespace {
-
-void WriteOut(const std::wstring& wstrLine) {
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstrLine.data(), static_cast<int>(wstrLine.size()), nullptr,
-                                           0, nullptr, nullptr);
-    std::string strOut(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstrLine.data(), static_cast<int>(wstrLine.size()), strOut.data(), nBytes,
-                        nullptr, nullptr);
-    strOut += '\n';
-    DWORD dwWritten = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), strOut.data(), static_cast<DWORD>(strOut.size()), &dwWritten, nullptr);
-}
 
 // "trace L<level> <module> <format>|<text>|<text>..." with line breaks shown as \n.
 class PrintingSink : public ZTSTD::TraceLineSink {
@@ -70,7 +43,7 @@ public:
                 wstrLine += s ? s : L"(null)";
             }
         }
-        WriteOut(wstrLine);
+        PrintLine(wstrLine);
     }
 
 private:
@@ -106,7 +79,7 @@ void RaiseDuringInitialize(bool bFrameworkError) {
     TraceAll();
     g_bFailNextAllocation = true;
     ZTSTD_Initialize();
-    WriteOut(L"returned");
+    PrintLine(L"returned");
 }
 
 }  // namespace
@@ -141,15 +114,15 @@ int main(int argc, char** argv) {
         if (strMode == "suffix")
             ZTSTD::SetLlSuffix(L"A");
         auto* pToken = new ZTSTD_AppToken;
-        WriteOut(L"msgbox=" + std::to_wstring(ZTDUMPER::IsDumpMessageBox() ? 1 : 0));
-        WriteOut(L"source=" + ZTINITMAIN::GetEventSource());
+        PrintLine(L"msgbox=" + std::to_wstring(ZTDUMPER::IsDumpMessageBox() ? 1 : 0));
+        PrintLine(L"source=" + ZTINITMAIN::GetEventSource());
         ZTSTD_AppDeinitialize(pToken);
     }
     if (strMode == "tqpmode") {
         SetupProcessArgs();
         TraceAll();
         auto* pToken = new ZTSTD_AppToken;
-        WriteOut(L"mode=" + std::to_wstring(ZTSTD_GetTqpMode()));
+        PrintLine(L"mode=" + std::to_wstring(ZTSTD_GetTqpMode()));
         ZTSTD_AppDeinitialize(pToken);
     }
     if (strMode == "purecall" || strMode == "purecall-before") {
@@ -157,7 +130,7 @@ int main(int argc, char** argv) {
         if (strMode == "purecall")
             new ZTSTD_AppToken;
         TraceAll();
-        l_child::PureDerived derived;
+        testsupport::PureDerived derived;
     }
     if (strMode == "abort" || strMode == "terminate" || strMode == "abort-after") {
         SetupProcessArgs();

@@ -13,21 +13,9 @@
 #include "std/hstd/ztenvmodes.h"
 #include "std/err/errcatch.h"
 #include "std/hstd/ztinit.h"
+#include "tests/support/utf8_out.h"
 
-namespace {
-
-void PrintLine(const std::wstring& wstrLine) {
-    const std::wstring wstrOut = wstrLine + L"\n";
-    const int nBytes = WideCharToMultiByte(CP_UTF8, 0, wstrOut.data(), static_cast<int>(wstrOut.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string strOut(static_cast<size_t>(nBytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstrOut.data(), static_cast<int>(wstrOut.size()), strOut.data(), nBytes, nullptr,
-                        nullptr);
-    DWORD dwWritten = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), strOut.data(), static_cast<DWORD>(strOut.size()), &dwWritten, nullptr);
-}
-
-}  // namespace
+using testsupport::PrintLine;
 
 int main(int argc, char** argv) {
     const char* szMode = argc > 1 ? argv[1] : "";

@@ -11,18 +11,11 @@
 #include <string>
 
 #include "std/base/ztunique.h"
+#include "tests/support/utf8_out.h"
+
+using testsupport::WriteUtf8;
 
 namespace {
-
-void WriteUtf8(HANDLE hFile, const std::wstring& wstrText) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wstrText.data(), static_cast<int>(wstrText.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string str(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstrText.data(), static_cast<int>(wstrText.size()), str.data(), n, nullptr,
-                        nullptr);
-    DWORD dwWritten = 0;
-    WriteFile(hFile, str.data(), static_cast<DWORD>(str.size()), &dwWritten, nullptr);
-}
 
 void CreateParentFolder(const std::wstring& wstrFile) {
     const size_t nSep = wstrFile.find_last_of(L"\\/");

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,18 @@ inline std::wstring MakeEnvBlock(const std::vector<std::wstring>& vecEntries) {
     }
     wstrBlock.push_back(L'\0');
     return wstrBlock;
+}
+
+// A mode of a helper and the exit code it must end with.
+struct ModeExit {
+    const wchar_t* szwMode;
+    DWORD dwExpected;
+};
+
+// Each mode, run in a child of its own, ends with its exit code.
+inline void ExpectExitCodes(const std::wstring& wstrExeName, std::initializer_list<ModeExit> rows) {
+    for (const ModeExit& row : rows)
+        EXPECT_EQ(row.dwExpected, RunChild(OwnFolder() + wstrExeName, row.szwMode).dwExitCode) << row.szwMode;
 }
 
 }  // namespace testsupport

@@ -14,3 +14,19 @@ void ZTSTD_GetInitLock(ZTSTD::CriticalSection** ppCS);
 void ZTSTD_GetGlobalCS1(ZTSTD::CriticalSection** ppCS);
 // Lock-file semaphores' enter and leave, the global report call.
 void ZTSTD_GetGlobalCS2(ZTSTD::CriticalSection** ppCS);
+
+namespace ZTSTD {
+
+// The locks above as counted pointers, held for a guard's scope.
+inline CPointer<CriticalSection> InitLock() {
+    CPointer<CriticalSection> pLock;
+    ZTSTD_GetInitLock(&pLock);
+    return pLock;
+}
+inline CPointer<CriticalSection> GlobalCS1() {
+    CPointer<CriticalSection> pLock;
+    ZTSTD_GetGlobalCS1(&pLock);
+    return pLock;
+}
+
+}  // namespace ZTSTD

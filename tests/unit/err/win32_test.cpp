@@ -8,6 +8,7 @@
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
+#include "support/error_check.h"
 
 namespace {
 
@@ -82,13 +83,10 @@ TEST(Win32Raise, UnmappedCodeAndLastError) {
         EXPECT_FALSE(ZTERR_IsErrorLocalized(pError));  // only 1184 gets the template
     }
     SetLastError(ERROR_FILE_NOT_FOUND);
-    try {
-        ZTSTD_ThrowLastError("le.cpp", 4);
-    } catch (ZTERR::Error* pError) {
-        ErrorPtr hold(pError);
-        EXPECT_EQ(1181, pError->GetId());
-        EXPECT_EQ(2, pError->GetErrorSubcode());
-    }
+    const testsupport::RaisedError raised = testsupport::CatchError([] { ZTSTD_ThrowLastError("le.cpp", 4); });
+    EXPECT_TRUE(raised.bRaised);
+    EXPECT_EQ(1181, raised.nCode);
+    EXPECT_EQ(2, raised.nSubcode);
 }
 
 TEST(Win32Raise, ErrnoErrors) {

@@ -6,6 +6,8 @@
 
 #include "std/hstd/ztinit.h"
 #include "std/network/ztlazy.h"
+#include "support/child_run.h"
+#include "support/socket_probe.h"
 #include "support/trace_capture.h"
 #include "tests/driver/child_process.h"
 
@@ -20,15 +22,6 @@ std::vector<CapturedTrace> LazyNetworkLines(const TraceCapture& capture) {
     return lines;
 }
 
-// Whether Winsock is usable: a socket can be made (and is closed again).
-int SocketError() {
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET)
-        return WSAGetLastError();
-    closesocket(s);
-    return 0;
-}
-
 TEST(LazyModules, FrameworkStartOnlyRegistersThem) {
     TraceCapture capture(3);
     ZTSTD_Initialize();
@@ -36,7 +29,7 @@ TEST(LazyModules, FrameworkStartOnlyRegistersThem) {
     EXPECT_EQ(1, ZTSTD_GetCurlUserCount());
     EXPECT_EQ(1, ZTSTD_GetDhcpUserCount());
     EXPECT_FALSE(ZTSTD_IsSockStarted());
-    EXPECT_EQ(WSANOTINITIALISED, SocketError());
+    EXPECT_EQ(WSANOTINITIALISED, testsupport::SocketError());
 
     const struct {
         const wchar_t* szwModule;
@@ -63,7 +56,7 @@ TEST(LazyModules, WinsockStartsOnFirstUseAndStopsWithTheLastUser) {
     ZTSTD_SockEnsureStarted();
     ZTSTD_SockEnsureStarted();  // already started: nothing more
     EXPECT_TRUE(ZTSTD_IsSockStarted());
-    EXPECT_EQ(0, SocketError());
+    EXPECT_EQ(0, testsupport::SocketError());
     const std::vector<CapturedTrace> started = capture.StartingWith(L"%hs: Winsock %d,%d,");
     ASSERT_EQ(1u, started.size());
     EXPECT_EQ(3, started[0].nLevel);
@@ -72,26 +65,20 @@ TEST(LazyModules, WinsockStartsOnFirstUseAndStopsWithTheLastUser) {
 
     ZTSTD_SockDeinitialize();  // one of two users leaves
     EXPECT_TRUE(ZTSTD_IsSockStarted());
-    EXPECT_EQ(0, SocketError());
+    EXPECT_EQ(0, testsupport::SocketError());
     ZTSTD_Deinitialize();  // the last one
     EXPECT_FALSE(ZTSTD_IsSockStarted());
-    EXPECT_EQ(WSANOTINITIALISED, SocketError());
+    EXPECT_EQ(WSANOTINITIALISED, testsupport::SocketError());
     ZTSTD_SockDeinitialize();  // unmatched: nothing
     EXPECT_EQ(0, ZTSTD_GetSockUserCount());
 }
 
 TEST(LazyModules, UseWithoutRegistrationStopsTheProcess) {
-    const struct {
-        const wchar_t* szwMode;
-        DWORD dwExpected;
-    } rows[] = {
+    testsupport::ExpectExitCodes(L"lazy_child.exe", {
         {L"ensure-unregistered", 1},
         {L"ensure-after-stop", 1},
         {L"ensure-registered", 0},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.dwExpected, agentdrv::RunToExit(L"lazy_child.exe", row.szwMode).value_or(0xFFFFFFFF))
-            << static_cast<const void*>(row.szwMode);
+    });
 }
 
 }  // namespace

@@ -264,13 +264,9 @@ TEST(BlockingDlgTemplate, Dialog131AsBuilt)
     const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadOmbrelDialogTemplate(131);
     ASSERT_TRUE(dlg.has_value()) << "ombrel.exe and its dialog 131";
     // Not visible: the dialog manager shows it once it is filled.
-    EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT), dlg->style);
-    EXPECT_EQ(0u, dlg->exStyle);
-    EXPECT_EQ((std::vector<short>{0, 0, 320, 220}), (std::vector<short>{dlg->x, dlg->y, dlg->cx, dlg->cy}));
-    EXPECT_EQ(L"Zemtrak Corvanta", dlg->caption);
-    EXPECT_EQ(8, dlg->pointSize);
+    dlgtest::ExpectHeader(*dlg, {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 0, 320, 220,
+                                 L"Zemtrak Corvanta"});
     EXPECT_EQ(400, dlg->weight);
-    EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
 
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const std::vector<dlgtest::ExpectedItem> expected = {

@@ -197,4 +197,23 @@ inline void ExpectItems(const DlgTemplate& dlg, const std::vector<ExpectedItem>&
     }
 }
 
+// A template's own header as its dialog needs it; every dialog here is set
+// in 8-point MS Shell Dlg.
+struct ExpectedHeader {
+    DWORD style;
+    DWORD exStyle;
+    short x, y, cx, cy;
+    const wchar_t* caption;
+};
+
+inline void ExpectHeader(const DlgTemplate& dlg, const ExpectedHeader& e)
+{
+    EXPECT_EQ(e.style, dlg.style) << std::hex;
+    EXPECT_EQ(e.exStyle, dlg.exStyle) << std::hex;
+    EXPECT_EQ((std::vector<short>{e.x, e.y, e.cx, e.cy}), (std::vector<short>{dlg.x, dlg.y, dlg.cx, dlg.cy}));
+    EXPECT_EQ(std::wstring(e.caption), dlg.caption);
+    EXPECT_EQ(8, dlg.pointSize);
+    EXPECT_EQ(L"MS Shell Dlg", dlg.typeface);
+}
+
 }  // namespace dlgtest

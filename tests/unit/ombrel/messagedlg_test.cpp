@@ -136,13 +136,8 @@ TEST(MessageDlgTemplate, Dialog102AsBuilt)
 {
     const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadOmbrelDialogTemplate(102);
     ASSERT_TRUE(dlg.has_value()) << "ombrel.exe and its dialog 102";
-    EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | DS_SETFONT),
-              dlg->style);
-    EXPECT_EQ(static_cast<DWORD>(WS_EX_APPWINDOW), dlg->exStyle);
-    EXPECT_EQ((std::vector<short>{ 0, 0, 320, 200 }), (std::vector<short>{ dlg->x, dlg->y, dlg->cx, dlg->cy }));
-    EXPECT_EQ(L"ombrel", dlg->caption);
-    EXPECT_EQ(8, dlg->pointSize);
-    EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
+    dlgtest::ExpectHeader(*dlg, { WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | DS_SETFONT,
+                                  WS_EX_APPWINDOW, 0, 0, 320, 200, L"ombrel" });
 
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const std::vector<dlgtest::ExpectedItem> expected = {

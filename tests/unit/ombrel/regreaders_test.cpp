@@ -87,9 +87,7 @@ TEST_F(ReadRegStringTest, AcceptsOnlyWellFormedStringsAndReturnsTheFirst)
     };
     for (const StringRow& row : rows) {
         SCOPED_TRACE(row.szCase);
-        const wchar_t* szwName = L"value";
-        ::RegDeleteValueW(m_key, szwName);
-        if (row.bPresent) SetRaw(szwName, row.value);
+        const wchar_t* szwName = PutRowValue(row.bPresent, row.value);
         const CStringW strRead = ReadRegString(m_key, szwName);
         EXPECT_EQ(strRead.GetLength(), static_cast<int>(row.wstrExpected.size()));
         EXPECT_TRUE(strRead.str() == row.wstrExpected);
@@ -125,9 +123,7 @@ TEST_F(RegQueryWStringTest, ReadsStringTypesAndRefusesOthers)
     };
     for (const QueryRow& row : rows) {
         SCOPED_TRACE(row.szCase);
-        const wchar_t* szwName = L"value";
-        ::RegDeleteValueW(m_key, szwName);
-        if (row.bPresent) SetRaw(szwName, row.value);
+        const wchar_t* szwName = PutRowValue(row.bPresent, row.value);
         std::wstring wstrRead = L"left from before";
         EXPECT_EQ(RegQueryWString(m_key, wstrRead, szwName), row.nExpectedResult);
         EXPECT_EQ(wstrRead.size(), row.wstrExpected.size());
@@ -166,9 +162,7 @@ TEST_F(RegQueryMultiWStringTest, ReadsStringsUpToTheFirstEmptyOne)
     };
     for (const MultiRow& row : rows) {
         SCOPED_TRACE(row.szCase);
-        const wchar_t* szwName = L"value";
-        ::RegDeleteValueW(m_key, szwName);
-        if (row.bPresent) SetRaw(szwName, row.value);
+        const wchar_t* szwName = PutRowValue(row.bPresent, row.value);
         std::vector<std::wstring> vecRead = { L"left from before" };
         EXPECT_EQ(RegQueryMultiWString(m_key, vecRead, szwName), row.nExpectedResult);
         EXPECT_TRUE(vecRead == row.vecExpected) << "got " << vecRead.size() << " strings";

@@ -163,14 +163,9 @@ TEST(RestartPromptTemplate, Dialog101AsBuilt)
     const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadOmbrelDialogTemplate(101);
     ASSERT_TRUE(dlg.has_value()) << "ombrel.exe and its dialog 101";
     // Not visible: the prompt shows itself once filled, centred and top-most.
-    EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_CENTER
-                                 | DS_SETFOREGROUND | DS_SETFONT),
-              dlg->style);
-    EXPECT_EQ(0u, dlg->exStyle);
-    EXPECT_EQ((std::vector<short>{0, 0, 322, 140}), (std::vector<short>{dlg->x, dlg->y, dlg->cx, dlg->cy}));
-    EXPECT_EQ(L"Zemtrak Pardix", dlg->caption);
-    EXPECT_EQ(8, dlg->pointSize);
-    EXPECT_EQ(L"MS Shell Dlg", dlg->typeface);
+    dlgtest::ExpectHeader(*dlg, {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_CENTER
+                                     | DS_SETFOREGROUND | DS_SETFONT,
+                                 0, 0, 0, 322, 140, L"Zemtrak Pardix"});
 
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const std::vector<dlgtest::ExpectedItem> expected = {

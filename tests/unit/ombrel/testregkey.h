@@ -40,6 +40,16 @@ protected:
         ::RegDeleteKeyW(HKEY_CURRENT_USER, m_wstrPath.c_str());
     }
 
+    // The one value a table row reads: "value", written as the row gives it
+    // or removed when the row has none. Returns its name.
+    const wchar_t* PutRowValue(bool bPresent, const RawValue& value)
+    {
+        const wchar_t* szwName = L"value";
+        ::RegDeleteValueW(m_key, szwName);
+        if (bPresent) SetRaw(szwName, value);
+        return szwName;
+    }
+
     // The registry extends a string value whose count misses its terminator
     // when a NUL follows in memory; non-NUL padding keeps the size as given.
     void SetRaw(const wchar_t* szwName, const RawValue& value)

@@ -13,6 +13,7 @@
 #include "std/rpt/ztsocketreport.h"
 #include "support/collector.h"
 #include "support/framework_up.h"
+#include "support/socket_probe.h"
 #include "support/trace_capture.h"
 
 namespace {
@@ -30,21 +31,12 @@ protected:
     }
 };
 
-// What a socket call says while Winsock is not started: 10093.
-int SocketError() {
-    const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET)
-        return WSAGetLastError();
-    closesocket(s);
-    return 0;
-}
-
 TEST_F(SocketReport, OneLinePerReportWinsockStartedByTheFirstWithAnAddress) {
     Collector collector(L"normal");
     TraceCapture capture(1);
     ZTGSR::SendReport({"", ""}, L"no address", 1, L"ztcorvanta", 1);
     EXPECT_FALSE(ZTSTD_IsSockStarted());
-    EXPECT_EQ(WSANOTINITIALISED, SocketError());
+    EXPECT_EQ(WSANOTINITIALISED, testsupport::SocketError());
     const std::vector<CapturedTrace> addressLines =
         capture.StartingWith(L"[ZTGSR] SocketReporter::Report::Address is: \"%s\", Port is: %s");
     ASSERT_EQ(1u, addressLines.size());

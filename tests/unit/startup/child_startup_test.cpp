@@ -86,18 +86,13 @@ TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
 }
 
 TEST(StartupChild, AbortAndTerminateEndInTheCrashHandling) {
-    const struct {
-        const wchar_t* szwMode;
-        DWORD dwExpected;
-    } rows[] = {
+    testsupport::ExpectExitCodes(L"startup_child.exe", {
         {L"abort", 3},        // SIGABRT handler, then the fatal-error stop
         {L"terminate", 3},    // terminate handler
         // The signal handler stays after the shut-down, but the fatal hook is
         // gone and nobody takes the breakpoint: the plain fatal stop.
         {L"abort-after", 1},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.dwExpected, RunStartupChild(row.szwMode).dwExitCode) << row.szwMode;
+    });
 }
 
 TEST(StartupChild, DumpMessageBoxIsBitOneOfTheExceptionFlags) {

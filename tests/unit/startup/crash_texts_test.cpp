@@ -81,13 +81,13 @@ TEST(CrashTexts, ModuleNameAndSuffixRules) {
         {L"a.b.exe", L"ab"},          {L"noext", L"noext"},        {L"", L"module"},
     };
     for (const auto& row : rows) {
-        wchar_t szwName[ZTDUMPER::c_nModuleNameChars];
-        ZTDUMPER::BuildModuleName(row.szwFile, szwName, ZTDUMPER::c_nModuleNameChars);
+        wchar_t szwName[ZTDUMPER::kModuleNameChars];
+        ZTDUMPER::BuildModuleName(row.szwFile, szwName, ZTDUMPER::kModuleNameChars);
         EXPECT_STREQ(row.szwName, szwName) << row.szwFile;
     }
     const std::wstring wstrLong(300, L'a');
-    wchar_t szwName[ZTDUMPER::c_nModuleNameChars];
-    ZTDUMPER::BuildModuleName((wstrLong + L".exe").c_str(), szwName, ZTDUMPER::c_nModuleNameChars);
+    wchar_t szwName[ZTDUMPER::kModuleNameChars];
+    ZTDUMPER::BuildModuleName((wstrLong + L".exe").c_str(), szwName, ZTDUMPER::kModuleNameChars);
     EXPECT_EQ(255u, std::wstring(szwName).size());
 
     EXPECT_TRUE(ZTDUMPER::IsSuffixUsableInPath(L"node2"));
@@ -113,8 +113,8 @@ TEST(CrashTexts, EventTextNamesTheCode) {
     EXCEPTION_RECORD record{};
     record.ExceptionCode = EXCEPTION_INT_DIVIDE_BY_ZERO;
     record.ExceptionAddress = reinterpret_cast<void*>(0x401000);
-    wchar_t szwText[ZTDUMPER::c_nEventTextChars];
-    ZTDUMPER::FormatCrashEventText(&record, 0x24, 77, L"ombrel", szwText, ZTDUMPER::c_nEventTextChars);
+    wchar_t szwText[ZTDUMPER::kEventTextChars];
+    ZTDUMPER::FormatCrashEventText(&record, 0x24, 77, L"ombrel", szwText, ZTDUMPER::kEventTextChars);
     EXPECT_STREQ(L"Unhandled exception 0xC0000094 (EXCEPTION_INT_DIVIDE_BY_ZERO) occurred at address 0x00401000 on "
                  L"thread 0x00000024 in process 77 (ombrel)",
                  szwText);
@@ -122,7 +122,7 @@ TEST(CrashTexts, EventTextNamesTheCode) {
     record.NumberParameters = 2;
     record.ExceptionInformation[0] = 1;
     record.ExceptionInformation[1] = 0xDEAD;
-    ZTDUMPER::FormatCrashEventText(&record, 0x24, 77, L"ombrel", szwText, ZTDUMPER::c_nEventTextChars);
+    ZTDUMPER::FormatCrashEventText(&record, 0x24, 77, L"ombrel", szwText, ZTDUMPER::kEventTextChars);
     EXPECT_STREQ(L"Exception access violation occurred at address 0x00401000 on thread 0x00000024 in process 77 "
                  L"(ombrel) while accessing address 0x0000DEAD for write",
                  szwText);

@@ -147,18 +147,11 @@ TEST(SharedHeap, NamedViewHoldsTheHeapAndItsUsers) {
     CloseHandle(hMapping);
 }
 
-DWORD RunChild(const wchar_t* szwMode) {
-    return testsupport::RunChild(testsupport::OwnFolder() + L"heap_misuse_child.exe", szwMode).dwExitCode;
-}
-
 // Damaged headers and guards stop the process (exit code 1 without crash
 // handling); holders that outlive the pool or the heap leave the answer alone.
 // No failure handlers are installed in the stopping process: exit code 1.
 TEST(HeapStringChild, StopsOnDamageAndKeepsTheAnswerAfterShutDown) {
-    const struct {
-        const wchar_t* szwMode;
-        DWORD dwExpected;
-    } rows[] = {
+    testsupport::ExpectExitCodes(L"heap_misuse_child.exe", {
         {L"none", 291},
         {L"double-free", 1},
         {L"not-heap-string", 1},
@@ -167,9 +160,7 @@ TEST(HeapStringChild, StopsOnDamageAndKeepsTheAnswerAfterShutDown) {
         {L"buffer-overrun", 1},
         {L"outlive", 291},
         {L"outlive-pool", 291},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.dwExpected, RunChild(row.szwMode)) << row.szwMode;
+    });
 }
 
 }  // namespace

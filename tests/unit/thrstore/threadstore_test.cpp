@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_run.h"
 #include "std/base/cpointer.h"
 #include "std/time/ztdbgtime.h"
 #include "std/thrstore/threadobjects.h"
@@ -343,16 +344,10 @@ TEST(ThreadStoreLife, MeasuresOutsideTheStoresLifeWriteTheirLines) {
 namespace {
 
 TEST(ThreadStoreLife, WithoutAStoreOnlyTheMeasureGoesOn) {
-    const struct {
-        const wchar_t* szwMode;
-        DWORD dwExpected;
-    } rows[] = {
+    testsupport::ExpectExitCodes(L"thrstore_child.exe", {
         {L"nullable-without-store", 1},  // asking for the info itself needs the store
         {L"measure-at-exit", 0},         // a measure at exit gets the empty text
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.dwExpected, agentdrv::RunToExit(L"thrstore_child.exe", row.szwMode).value_or(0xFFFFFFFF))
-            << static_cast<const void*>(row.szwMode);
+    });
 }
 
 }  // namespace
