@@ -410,7 +410,7 @@ TEST(BlockingDialog, FailureReportTranslatesItsDetails_Serial) {
 // not match is skipped, and the request runs as before.
 TEST(BlockingDialog, StringFilesInTheXmlFormTranslate_Serial) {
     ScopedTempRoot temp;
-    ScopedTraceLevel level(5);
+    testsupport::ScopedTraceLevel level(5);
     ASSERT_TRUE(level.IsSet());
     const struct {
         StringFileForm form;
