@@ -1,0 +1,26 @@
+// A file in cloud storage is not read in place: a local copy in the temporary
+// root is read instead and removed when its reader goes, also when the
+// reader's construction fails (this base is then already built).
+#pragma once
+
+#include <string>
+
+namespace ZTIO {
+
+class CloudFileReadWrapper {
+public:
+    // Copies the file when it lies in cloud storage.
+    explicit CloudFileReadWrapper(const wchar_t* szwPath);
+    ~CloudFileReadWrapper();
+    CloudFileReadWrapper(const CloudFileReadWrapper&) = delete;
+    CloudFileReadWrapper& operator=(const CloudFileReadWrapper&) = delete;
+
+    // The copy when there is one, else the path as given.
+    const std::wstring& PathToRead() const { return m_wstrLocalCopy.empty() ? m_wstrPath : m_wstrLocalCopy; }
+
+protected:
+    std::wstring m_wstrPath;
+    std::wstring m_wstrLocalCopy;  // empty unless the file lies in cloud storage
+};
+
+}  // namespace ZTIO
