@@ -131,6 +131,12 @@ add_test(NAME build_layers_hold
 
 # The shipped program itself: format, imports and resources.
 if(TARGET ombrel)
+  # The crash event reaches the real event-log calls. Wine's debug channels
+  # of a GUI program go to the Linux standard error it inherits, which only
+  # a test outside Wine can read. The Debug key is machine-wide: _Serial.
+  add_test(NAME ombrel_crash_event_reaches_the_event_log_Serial
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-probe ${PROJECT_SOURCE_DIR}/cmake/wine-run
+      $<TARGET_FILE:ombrel>)
   add_test(NAME ombrel_exe_is_pe32_with_system_imports
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
 endif()
@@ -146,4 +152,10 @@ if(TARGET bench_trace)
 endif()
 if(TARGET bench_parbin)
   target_link_libraries(bench_parbin PRIVATE ombrel_nlohmann)
+endif()
+
+# The stand-in dump tool beside ombrel.exe, for the crash tests (not shipped).
+if(TARGET ztdumper)
+  target_link_options(ztdumper PRIVATE -municode)
+  target_link_libraries(ztdumper PRIVATE dbghelp shell32)
 endif()

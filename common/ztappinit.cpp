@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "common/ztcrashseam.h"
+#include "common/ztcrashhandlers.h"
 #include "common/ztcrashstate.h"
 #include "common/ztcrthooks.h"
+#include "common/ztdumproutine.h"
+#include "common/ztdumpsetup.h"
 #include "std/base/fatal.h"
 #include "std/hstd/ztinit.h"
 
@@ -49,11 +51,9 @@ namespace
         g_saved.pNewHandler = ZTCRT::SetNewHandler(ZTDUMPER::AllocationFailureHandler);
         // malloc calls the new-handler too.
         g_saved.nNewMode = ZTCRT::SetNewMode(1);
-        // Crash handling seam: once the crash filter makes dumps and ends the
-        // process with exit code 3, this is where
-        //     ZTSTD_SetCrashHandlingInstalled(true);
-        // belongs. Not before: the fatal stop's breakpoint would reach a filter
-        // that does not end the process, and exit code 1 would be lost.
+        // From here a fatal stop's breakpoint reaches the crash filter, which
+        // ends the process with exit code 3.
+        ZTSTD_SetCrashHandlingInstalled(true);
     }
 
     void RestoreFailureHandlers()
@@ -69,6 +69,8 @@ namespace
             RemoveVectoredExceptionHandler(g_saved.pVectoredRegistration);
         if (g_saved.pFilter)
             SetUnhandledExceptionFilter(g_saved.pFilter);
+        // Dumping is off now and nobody takes the fatal stop's breakpoint any more: exit code 1.
+        ZTSTD_SetCrashHandlingInstalled(false);
         g_saved = SavedHandlers();
     }
 }
@@ -78,7 +80,10 @@ void ZTSTD_AppInitialize()
     // No critical-error, fault or open-file boxes: nobody may be there to answer them.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 
-    ZTDUMPER::PrepareDump();
+    {
+        ZTDUMPER::CUserDumpCS::Hold hold(ZTDUMPER::GetUserDumpCS());
+        ZTDUMPER::PrepareDump();
+    }
     ZTDUMPER::SetDumperReady(true);
 
     ZTDUMPER::SetDumpMessageBox(false);

@@ -15,7 +15,7 @@
 #include "std/io/ztpath.h"
 #include "std/io/zttmppath.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztfactseams.h"
+#include "std/hstd/ztfocflags.h"
 #include "std/base/ztosversion.h"
 #include "std/win32/ztregquery.h"
 
@@ -74,9 +74,7 @@ std::wstring ZTSTD::GetFocClusterDiskDefinedI() {
     }
     ZTSTD_CATCH_TRACE_TWICE(1, L"STPREFIX", "ZTSTD::GetFocClusterDiskDefinedI")
     try {
-        std::wstring wstrMount;
-        if (!ZTSTD::FactSeams::ReadFocString(L"ztfoc_data_mount", L"", wstrMount))
-            return std::wstring();
+        std::wstring wstrMount = ZTSTD::LoadFocStringFlag(L"ztfoc_data_mount", L"");
         ZTSTD_RemoveTrailingSeparators(wstrMount);
         return wstrMount;
     } catch (...) {

@@ -11,7 +11,7 @@
 #include "std/err/errcodes.h"
 #include "std/memory/ztguardbuf.h"
 #include "std/err/errcatch.h"
-#include "std/win32/ztfactseams.h"
+#include "std/hstd/ztfocflags.h"
 #include "std/hstd/zttextfuncs.h"
 #include "std/hstd/ztenvmodes.h"
 
@@ -112,10 +112,7 @@ void ZTSTD_GetComputerAndDomain(std::wstring& wstrComputer, std::wstring* pwstrD
     if (ZTSTD_GetClusterMode() == 2)
     {
         // A failover-cluster node answers with the cluster's address.
-        std::wstring wstrAddress;
-        const bool bSettings = ZTSTD::FactSeams::ReadFocString(L"ztfoc_server_address", L"loopback", wstrAddress);
-        ZTSTD_ASSERT_TEXT(bSettings, "!!pSettings");
-        wstrComputer = wstrAddress;
+        wstrComputer = ZTSTD::LoadFocStringFlag(L"ztfoc_server_address", L"loopback");
         if (pwstrDomain)
             pwstrDomain->clear();
         return;

@@ -6,14 +6,11 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/trc/trace.h"
-#include "std/win32/ztfactseams.h"
 #include "std/hstd/ztenvmodes.h"
 
 namespace
 {
     volatile LONG g_nTqpMode = 4;
-
-    constexpr wchar_t kTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
 
     bool IsKnownMode(int nMode)
     {
@@ -51,13 +48,4 @@ void ZTSTD::LoadTqpModeFrom(const std::function<int(int nDefault)>& readFlag)
         StoreMode(nMode);
     }
     ZTSTD_CATCH_TRACE_TWICE(1, L"ZTSTD", "ZTSTD_LoadTqpMode")
-}
-
-void ZTSTD_LoadTqpMode()
-{
-    ZTSTD::LoadTqpModeFrom([](int nDefault) {
-        // A failover-cluster node keeps the flag with the shared core flags.
-        const bool bCoreFlags = ZTSTD_GetClusterMode() == 2;
-        return ZTSTD::FactSeams::ReadExternalIntFlag(bCoreFlags, kTqpModeFlag, nDefault);
-    });
 }

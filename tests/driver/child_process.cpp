@@ -96,13 +96,14 @@ ChildProcess::ChildProcess(const std::wstring& exePath, const StartOptions& opti
     if (options.standardOutput) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = options.standardOutput;
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        startup.hStdError = options.standardError ? options.standardError : GetStdHandle(STD_ERROR_HANDLE);
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     }
     PROCESS_INFORMATION info{};
     m_startTick = GetTickCount64();
     if (!CreateProcessW(exePath.c_str(), mutableLine.data(), nullptr, nullptr, inheritHandles,
-                        CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : env.data(), nullptr, &startup, &info))
+                        CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : env.data(),
+                        options.currentDirectory.empty() ? nullptr : options.currentDirectory.c_str(), &startup, &info))
         ThrowLastError("CreateProcessW");
     CloseHandle(info.hThread);
     m_process.Reset(info.hProcess);

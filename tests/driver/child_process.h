@@ -35,6 +35,10 @@ struct StartOptions {
     // When set, an inheritable handle that becomes the child's standard
     // output; its standard input and error are this process's.
     HANDLE standardOutput = nullptr;
+    // When set with standardOutput, an inheritable handle for its standard error.
+    HANDLE standardError = nullptr;
+    // When not empty, the child's current folder.
+    std::wstring currentDirectory;
 };
 
 class ChildProcess {

@@ -17,6 +17,7 @@
 #include "std/hstd/ztllsuffix.h"
 #include "std/err/errapi.h"
 #include "std/hstd/ztinit.h"
+#include "std/hstd/zttqpmode.h"
 #include "std/trc/traceinfo.h"
 #include "std/win32/ztprocargs.h"
 
@@ -142,6 +143,13 @@ int main(int argc, char** argv) {
         auto* pToken = new ZTSTD_AppToken;
         WriteOut(L"msgbox=" + std::to_wstring(ZTDUMPER::IsDumpMessageBox() ? 1 : 0));
         WriteOut(L"source=" + ZTINITMAIN::GetEventSource());
+        ZTSTD_AppDeinitialize(pToken);
+    }
+    if (strMode == "tqpmode") {
+        SetupProcessArgs();
+        TraceAll();
+        auto* pToken = new ZTSTD_AppToken;
+        WriteOut(L"mode=" + std::to_wstring(ZTSTD_GetTqpMode()));
         ZTSTD_AppDeinitialize(pToken);
     }
     if (strMode == "purecall" || strMode == "purecall-before") {

@@ -105,6 +105,10 @@ struct EnvironmentBlockTraits : NullInvalid<wchar_t*> {
     static bool Close(wchar_t* p) { return FreeEnvironmentStringsW(p) != FALSE; }
 };
 
+struct EventLogTraits : NullInvalid<HANDLE> {
+    static bool Close(HANDLE h) { return CloseEventLog(h) != FALSE; }
+};
+
 using UniqueKey = Unique<KeyTraits>;
 using UniqueHandle = Unique<HandleTraits>;
 using UniqueFileHandle = Unique<FileHandleTraits>;
@@ -114,5 +118,6 @@ using UniqueStdio = Unique<StdioTraits>;
 using UniqueFind = Unique<FindTraits>;
 using UniqueView = Unique<ViewTraits>;
 using UniqueEnvironmentBlock = Unique<EnvironmentBlockTraits>;
+using UniqueEventLog = Unique<EventLogTraits>;
 
 }  // namespace ZTSTD

@@ -9,7 +9,8 @@ void ZTSTD_SetTqpMode(int nTqpMode);
 int ZTSTD_GetTqpMode();
 
 // Reads the mode from its configuration flag. Never raises: a bad or
-// unreadable flag is traced and the mode stays as it was.
+// unreadable flag is traced and the mode stays as it was. Defined with the
+// configuration flags (std/conf), which build on this module.
 void ZTSTD_LoadTqpMode();
 
 namespace ZTSTD

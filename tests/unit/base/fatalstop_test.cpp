@@ -12,7 +12,8 @@ DWORD RunChild(const wchar_t* szwMode) {
     return agentdrv::RunToExit(L"fatalstop_child.exe", szwMode).value_or(0xFFFFFFFF);
 }
 
-// exit code 1 until crash handling is installed
+// The fatal stop alone: exit code 1 unless something takes its breakpoint
+// (the crash handling proper is tested with the start-up, where it lives).
 TEST(FatalStop, ExitCodeOneUnlessCrashHandlingTakesTheBreakpoint) {
     struct Row {
         const wchar_t* szwMode;

@@ -101,7 +101,7 @@ TEST_F(TraceSettings_Serial, RegistryAndEnvironmentTable) {
         {"no-file from the environment", 1u, {}, {}, nullptr, "1", 1, 1, 0},
         {"no-file not a number", 1u, {}, {}, nullptr, "yes", 1, -1, 0},
     };
-    const std::wstring wstrDefault = OwnFolder() + L"$unit_trace-1103.log";
+    const std::wstring wstrDefault = OwnFolder() + L"$unit_hstd-1103.log";
     for (const SettingsCase& c : cases) {
         DeleteKey();
         ClearEnvironment();
@@ -136,11 +136,11 @@ TEST_F(TraceSettings_Serial, NameFromDirectorySuffixAndContainerMode) {
     int nLevel = 0;
     ZTSTD_GetTraceInfo(wstrName, nLevel);
     EXPECT_EQ(2, nLevel);
-    EXPECT_EQ(L"C:\\traces\\$unit_trace-1103~run7.log", wstrName);
+    EXPECT_EQ(L"C:\\traces\\$unit_hstd-1103~run7.log", wstrName);
 
     _wputenv(L"ZTCSPX_ENV_DOCKER_MODE=1");
     ZTSTD_GetTraceInfo(wstrName, nLevel);
-    EXPECT_EQ(L"C:\\traces\\trace_unit_trace-1103~run7.log", wstrName);
+    EXPECT_EQ(L"C:\\traces\\trace_unit_hstd-1103~run7.log", wstrName);
 }
 
 // The name from its parts, for a program that is not this one.
@@ -200,7 +200,7 @@ TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
     std::wstring wstrName;
     int nLevel = 0;
     ZTSTD_GetTraceInfo(wstrName, nLevel);
-    EXPECT_EQ(OwnFolder() + L"$unit_trace-1103~envreg.log", wstrName);
+    EXPECT_EQ(OwnFolder() + L"$unit_hstd-1103~envreg.log", wstrName);
     _putenv("ZTCSPX_ENV_TRCSUFFIX=");
 }
 
@@ -212,7 +212,7 @@ DWORD RunSettingsChild() {
     return agentdrv::RunToExit(L"trc_settings_child.exe", L"").value_or(0xFFFFFFFE);
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST_F(TraceSettings_Serial, ReservedLevels) {
     // The stop level ends the process at once (a fatal stop, 1 without crash handling).
     SetDword(L"TraceLevel", ZTSTD::kTraceLevelStop);

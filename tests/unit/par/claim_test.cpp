@@ -14,7 +14,7 @@ DWORD RunChild(const wchar_t* szwArgs, const wchar_t* szwChild = L"par_claim_chi
 
 // 7: the flushing fatal stop of a claim clash (the child's hook); 1: the
 // plain fatal stop of a change to a read-only container; 0: no stop.
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(ParClaim, BrokenRulesEndTheProcessTheWayTheyShould) {
     struct Row {
         const wchar_t* szwArgs;

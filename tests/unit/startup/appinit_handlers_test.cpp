@@ -6,7 +6,7 @@
 #include <new>
 
 #include "common/ztappinit.h"
-#include "common/ztcrashseam.h"
+#include "common/ztcrashhandlers.h"
 #include "common/ztcrashstate.h"
 #include "common/ztcrthooks.h"
 #include "common/ztinitmain.h"
@@ -107,8 +107,8 @@ TEST(AppStartup, TokenInstallsTheFailureHandlersAndTheShutdownPutsBackWhatTheyRe
     // The parameter module counts itself as a framework user too.
     EXPECT_GE(ZTSTD_GetInitCount(), 1);
     EXPECT_EQ(1, ZTSTD_OTRC_GetInitCount());
-    // Crash handling proper is not installed yet: fatal stops keep exit code 1.
-    EXPECT_FALSE(ZTSTD_IsCrashHandlingInstalled());
+    // A fatal stop's breakpoint now reaches the crash filter.
+    EXPECT_TRUE(ZTSTD_IsCrashHandlingInstalled());
 
     ZTSTD_AppDeinitialize(pToken);
     const HookState after = ReadHooks();
@@ -126,6 +126,7 @@ TEST(AppStartup, TokenInstallsTheFailureHandlersAndTheShutdownPutsBackWhatTheyRe
     }
     EXPECT_FALSE(ZTDUMPER::IsDumperReady());
     EXPECT_FALSE(ZTDUMPER::IsDumpingEnabled());
+    EXPECT_FALSE(ZTSTD_IsCrashHandlingInstalled());
     EXPECT_EQ(nullptr, ZTSTD_GetFatalHook());
     EXPECT_EQ(0, ZTSTD_GetInitCount());
     EXPECT_EQ(0, ZTSTD_OTRC_GetInitCount());

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "std/base/ztunique.h"
+#include "std/conf/ztconfigflags.h"
 #include "support/child_run.h"
 
 namespace {
@@ -31,7 +33,7 @@ std::vector<std::wstring> CaughtErrorTraces(const ChildResult& result) {
     return vecFound;
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(StartupChild, FrameworkErrorInAModuleStartIsTracedOnceAndStopsTheProcess) {
     const ChildResult result = RunStartupChild(L"raise-error");
     EXPECT_EQ(1u, result.dwExitCode);
@@ -63,7 +65,7 @@ TEST(StartupChild, HostFactsAreTracedBeforeTheDefaultDataRootIsSet) {
     EXPECT_LT(nCodepage, nRoot);
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
     const ChildResult result = RunStartupChild(L"raise-std");
     EXPECT_EQ(1u, result.dwExitCode);
@@ -71,10 +73,9 @@ TEST(StartupChild, OtherExceptionInAModuleStartStopsTheProcessWithoutTrace) {
     EXPECT_TRUE(CaughtErrorTraces(result).empty());
 }
 
-// exit code 1 until crash handling is installed
 TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
     const ChildResult installed = RunStartupChild(L"purecall");
-    EXPECT_EQ(1u, installed.dwExitCode);
+    EXPECT_EQ(3u, installed.dwExitCode);
     EXPECT_EQ(1u, LinesStartingWith(installed, L"trace L1 STDRPTHOOK purecall_hook\\n\\n").size());
 
     // Before the start-up the compiler's default ends the process (abort).
@@ -84,16 +85,16 @@ TEST(StartupChild, PureVirtualCallReachesThePureCallHookOnceInstalled) {
     EXPECT_TRUE(LinesStartingWith(before, L"trace L1 STDRPTHOOK").empty());
 }
 
-// exit code 1 until crash handling is installed
-TEST(StartupChild, AbortAndTerminateEndInTheFatalStop) {
-    // Until the crash handling makes dumps, the fatal stop's exit code 1.
+TEST(StartupChild, AbortAndTerminateEndInTheCrashHandling) {
     const struct {
         const wchar_t* szwMode;
         DWORD dwExpected;
     } rows[] = {
-        {L"abort", 1},        // SIGABRT handler
-        {L"terminate", 1},    // terminate handler
-        {L"abort-after", 1},  // the signal handler stays after the shut-down
+        {L"abort", 3},        // SIGABRT handler, then the fatal-error stop
+        {L"terminate", 3},    // terminate handler
+        // The signal handler stays after the shut-down, but the fatal hook is
+        // gone and nobody takes the breakpoint: the plain fatal stop.
+        {L"abort-after", 1},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.dwExpected, RunStartupChild(row.szwMode).dwExitCode) << row.szwMode;
@@ -131,6 +132,50 @@ TEST(StartupChild, EventSourceCarriesTheInstanceSuffixForNames) {
         EXPECT_EQ(0u, result.dwExitCode) << row.szwMode;
         ASSERT_EQ(1u, LinesStartingWith(result, L"source=").size()) << row.szwMode;
         EXPECT_EQ(row.szwExpected, LinesStartingWith(result, L"source=")[0]) << row.szwMode;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The product mode's flag lives in the machine's "external" section: alone.
+class ProductModeFlag_Serial : public ::testing::Test {
+protected:
+    void TearDown() override { RegDeleteValueW(Key().Get(), kFlag); }
+
+    static ZTSTD::UniqueKey Key() {
+        ZTSTD::UniqueKey key;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, ZTSTD::ConfigFlagsRegistryKey(L".core", L".independent", L"external").c_str(),
+                        0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(), nullptr);
+        return key;
+    }
+    static constexpr const wchar_t* kFlag = L"696BFB77-0255-4569-803B-700A30575297";
+};
+
+TEST_F(ProductModeFlag_Serial, TheStartUpTakesTheModeFromTheRegistryFlag) {
+    const struct {
+        DWORD dwFlag;  // 0xFFFFFFFF: no flag
+        const wchar_t* szwMode;
+        bool bRefused;
+    } rows[] = {{0xFFFFFFFF, L"mode=4", false}, {2, L"mode=2", false}, {1, L"mode=1", false},
+                {0, L"mode=4", false},          {3, L"mode=4", true}};
+    for (const auto& row : rows) {
+        if (row.dwFlag == 0xFFFFFFFF)
+            RegDeleteValueW(Key().Get(), kFlag);
+        else
+            RegSetValueExW(Key().Get(), kFlag, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&row.dwFlag),
+                           sizeof(row.dwFlag));
+        const ChildResult result = RunStartupChild(L"tqpmode");
+        EXPECT_EQ(0u, result.dwExitCode) << row.dwFlag;
+        EXPECT_EQ(1u, LinesStartingWith(result, row.szwMode).size()) << row.dwFlag;
+        bool bRefusalTraced = false;
+        for (const std::wstring& wstrLine : CaughtErrorTraces(result))
+            bRefusalTraced = bRefusalTraced || wstrLine.find(L"ZTSTD_LoadTqpMode") != std::wstring::npos;
+        EXPECT_EQ(row.bRefused, bRefusalTraced) << row.dwFlag;
+        // The flag was read through the configuration flags.
+        EXPECT_FALSE(LinesStartingWith(result, L"trace L4 ZTFLAGS %ls(%ls) -- 0x%X|LoadFlag|" + std::wstring(kFlag)).empty())
+            << row.dwFlag;
     }
 }
 

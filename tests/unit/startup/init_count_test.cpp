@@ -52,7 +52,7 @@ TEST(FrameworkInit, OnlyTheLastDeinitializeTakesModulesDown)
     EXPECT_EQ(0, ZTSTD_GetInitCount());
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(FrameworkInitDeathTest, TemporaryFolderAfterShutdownStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

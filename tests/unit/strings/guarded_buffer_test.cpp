@@ -67,7 +67,7 @@ TEST(GuardedBuffer, AllocateReplacesAndIndexIsChecked)
     EXPECT_EQ(1187, CodeRaisedBy([&] { ZTSTD_CheckBufferIndex(bufEmpty, 0); }));
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(GuardedBufferDeathTest, WritingPastTheEndStopsTheProcessOnFree)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -153,7 +153,7 @@ DWORD RunChild(const wchar_t* szwMode) {
 
 // Damaged headers and guards stop the process (exit code 1 without crash
 // handling); holders that outlive the pool or the heap leave the answer alone.
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(HeapStringChild, StopsOnDamageAndKeepsTheAnswerAfterShutDown) {
     const struct {
         const wchar_t* szwMode;

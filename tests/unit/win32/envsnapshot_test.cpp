@@ -91,7 +91,7 @@ TEST(ProcessArgs, AnsiCopiesEndWithNull) {
     EXPECT_EQ(L"end=null", result.vecLines[11]);
 }
 
-// exit code 1 until crash handling is installed
+// No failure handlers are installed in the stopping process: exit code 1.
 TEST(ProcessArgs, SecondSetStopsTheProcess) {
     const testsupport::ChildResult result = RunChild(ChildExe(), L"twice");
     EXPECT_EQ(1u, result.dwExitCode);

@@ -1,0 +1,231 @@
+// Flags as values of one registry key below HKEY_LOCAL_MACHINE. Each
+// operation opens and closes the key it needs, so a storage may be kept for
+// the life of the process and shared between threads.
+#include <windows.h>
+
+#include <cstring>
+#include <new>
+
+#include "std/base/ztunique.h"
+#include "std/conf/ztconfigflagsbase.h"
+#include "std/conf/ztflagstorages.h"
+#include "std/err/errapi.h"
+#include "std/err/errcatch.h"
+#include "std/time/ztdbgtime.h"
+#include "std/trc/trace.h"
+#include "std/win32/ztregquery.h"
+
+namespace {
+
+using ZTSTD::ConfFlags::CheckFlagName;
+using ZTSTD::ConfFlags::HexText;
+
+#define ZTFLAGS_NAME(op) "`anonymous-namespace'::RegistryConfigFlagsImpl::" op
+
+void ThrowIfFailed(LONG nResult, const char* szFile, int nLine) {
+    if (nResult != ERROR_SUCCESS)
+        ZTSTD_THROW_WIN32_AT(static_cast<DWORD>(nResult), szFile, nLine);
+}
+#define ZTFLAGS_CHECK(call) ThrowIfFailed((call), __FILE__, __LINE__)
+
+// The first failing call ends the walk; its code is the result.
+LONG DeleteKeyTree(HKEY hParent, const wchar_t* szwSubKey) {
+    {
+        ZTSTD::UniqueKey key;
+        LONG nResult = RegOpenKeyExW(hParent, szwSubKey, 0, KEY_READ | KEY_WRITE, key.Out());
+        if (nResult != ERROR_SUCCESS)
+            return nResult;
+        for (;;) {
+            wchar_t szwChild[1041];
+            DWORD cchChild = 1041;
+            nResult = RegEnumKeyExW(key.Get(), 0, szwChild, &cchChild, nullptr, nullptr, nullptr, nullptr);
+            if (nResult == ERROR_NO_MORE_ITEMS)
+                break;
+            if (nResult != ERROR_SUCCESS)
+                return nResult;
+            nResult = DeleteKeyTree(key.Get(), szwChild);
+            if (nResult != ERROR_SUCCESS)
+                return nResult;
+        }
+    }
+    return RegDeleteKeyW(hParent, szwSubKey);
+}
+
+class RegistryConfigFlagsImpl : public ZTSTD::ConfigFlagsBase<RegistryConfigFlagsImpl> {
+public:
+    static constexpr char c_szLoadDoubleName[] =
+        "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::RegistryConfigFlagsImpl>::LoadFlag";
+    static constexpr char c_szSaveDoubleName[] =
+        "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::RegistryConfigFlagsImpl>::SaveFlag";
+
+    explicit RegistryConfigFlagsImpl(std::wstring wstrKey) : m_wstrKey(std::move(wstrKey)) {}
+
+    using ConfigFlagsBase::LoadFlag;
+    using ConfigFlagsBase::SaveFlag;
+
+    bool RemoveStorage() override {
+        ZTDBG::CDbgTimeMeasurer3 measure(L"ZTFLAGS", ZTFLAGS_NAME("RemoveStorage"), 5);
+        try {
+            {
+                ZTSTD::UniqueKey key;
+                ZTFLAGS_CHECK(RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, KEY_READ | KEY_WRITE, key.Out()));
+            }
+            ZTFLAGS_CHECK(DeleteKeyTree(HKEY_LOCAL_MACHINE, m_wstrKey.c_str()));
+            return true;
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("RemoveStorage"))
+        return false;
+    }
+
+    bool RemoveFlag(const wchar_t* szwName) override {
+        ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFLAGS_NAME("RemoveFlag"), szwName);
+        try {
+            CheckFlagName(szwName);
+            const ZTSTD::UniqueKey key = Open(KEY_READ | KEY_WRITE);
+            ZTFLAGS_CHECK(RegDeleteValueW(key.Get(), szwName));
+            return true;
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("RemoveFlag"))
+        return false;
+    }
+
+    bool IsExistFlag(const wchar_t* szwName) override {
+        ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFLAGS_NAME("IsExistFlag"), szwName);
+        try {
+            CheckFlagName(szwName);
+            const ZTSTD::UniqueKey key = Open(KEY_READ);
+            DWORD cbData = 0;
+            return RegQueryValueExW(key.Get(), szwName, nullptr, nullptr, nullptr, &cbData) == ERROR_SUCCESS &&
+                   cbData != 0;
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("IsExistFlag"))
+        return false;
+    }
+
+    ZTSTD::CPointer<ZTSTD::MemoryChunk> LoadFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pDefault) override {
+        ZTSTD::CPointer<ZTSTD::MemoryChunk> pResult;
+        try {
+            if (pDefault && pDefault->GetDataSize())
+                pResult = ZTSTD_MemoryChunkFromData(pDefault->GetDataPtr(), pDefault->GetDataSize());
+            CheckFlagName(szwName);
+            const ZTSTD::UniqueKey key = Open(KEY_READ);
+            DWORD dwType = 0;
+            DWORD cbData = 0;
+            ZTFLAGS_CHECK(RegQueryValueExW(key.Get(), szwName, nullptr, &dwType, nullptr, &cbData));
+            if (cbData == 0) {
+                pResult.Release();
+            } else {
+                if (dwType != REG_BINARY)
+                    ZTSTD_THROW_WIN32(ERROR_BAD_CONFIGURATION);
+                ZTSTD::CPointer<ZTSTD::MemoryChunk> pRead;
+                ZTSTD_AllocMemoryChunk(cbData, &pRead);
+                ZTFLAGS_CHECK(RegQueryValueExW(key.Get(), szwName, nullptr, nullptr,
+                                               static_cast<BYTE*>(pRead->GetDataPtr()), &cbData));
+                // The value may have shrunk between the two queries.
+                pResult = ZTSTD_MemoryChunkFromData(pRead->GetDataPtr(), cbData);
+            }
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("LoadFlag"))
+        TraceText(L"LoadFlag", szwName, HexText(pResult).c_str());
+        return pResult;
+    }
+
+    std::wstring LoadFlag(const wchar_t* szwName, const wchar_t* szwDefault) override {
+        std::wstring wstrResult = szwDefault ? szwDefault : L"";
+        try {
+            CheckFlagName(szwName);
+            const ZTSTD::UniqueKey key = Open(KEY_READ);
+            std::wstring wstrValue;
+            ZTFLAGS_CHECK(RegQueryWString(key.Get(), wstrValue, szwName));
+            wstrResult.swap(wstrValue);
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("LoadFlag"))
+        TraceText(L"LoadFlag", szwName, wstrResult.c_str());
+        return wstrResult;
+    }
+
+    __int64 LoadFlag(const wchar_t* szwName, __int64 nDefault) override {
+        const __int64 nResult = LoadFixed(szwName, nDefault);
+        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%llX", L"LoadFlag", szwName,
+                        static_cast<unsigned long long>(nResult));
+        return nResult;
+    }
+
+    long LoadFlag(const wchar_t* szwName, long nDefault) override {
+        const long nResult = LoadFixed(szwName, nDefault);
+        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%X", L"LoadFlag", szwName,
+                        static_cast<unsigned>(nResult));
+        return nResult;
+    }
+
+    void SaveFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pChunk) override {
+        TraceText(L"SaveFlag", szwName, HexText(pChunk).c_str());
+        Save(szwName, REG_BINARY, pChunk ? pChunk->GetDataPtr() : nullptr,
+             pChunk ? static_cast<DWORD>(pChunk->GetDataSize()) : 0);
+    }
+
+    void SaveFlag(const wchar_t* szwName, const wchar_t* szwValue) override {
+        TraceText(L"SaveFlag", szwName, szwValue);
+        const wchar_t* szwText = szwValue ? szwValue : L"";
+        Save(szwName, REG_SZ, szwText, static_cast<DWORD>((lstrlenW(szwText) + 1) * sizeof(wchar_t)));
+    }
+
+    void SaveFlag(const wchar_t* szwName, __int64 nValue) override {
+        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%llX", L"SaveFlag", szwName,
+                        static_cast<unsigned long long>(nValue));
+        Save(szwName, REG_QWORD, &nValue, sizeof(nValue));
+    }
+
+    void SaveFlag(const wchar_t* szwName, long nValue) override {
+        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%X", L"SaveFlag", szwName, static_cast<unsigned>(nValue));
+        const DWORD dwValue = static_cast<DWORD>(nValue);
+        Save(szwName, REG_DWORD, &dwValue, sizeof(dwValue));
+    }
+
+private:
+    ZTSTD::UniqueKey Open(REGSAM samDesired) const {
+        ZTSTD::UniqueKey key;
+        ZTFLAGS_CHECK(RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, samDesired, key.Out()));
+        return key;
+    }
+
+    static void TraceText(const wchar_t* szwOperation, const wchar_t* szwName, const wchar_t* szwText) {
+        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- '%ls'", szwOperation, szwName, szwText);
+    }
+
+    // The value's bytes as they lie, whatever its type: shorter data is
+    // zero-extended, longer data fails.
+    template <class TInt>
+    TInt LoadFixed(const wchar_t* szwName, TInt nDefault) const {
+        try {
+            CheckFlagName(szwName);
+            const ZTSTD::UniqueKey key = Open(KEY_READ);
+            TInt nValue = 0;
+            DWORD cbData = sizeof(nValue);
+            ZTFLAGS_CHECK(RegQueryValueExW(key.Get(), szwName, nullptr, nullptr, reinterpret_cast<BYTE*>(&nValue),
+                                           &cbData));
+            return nValue;
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("LoadFlag"))
+        return nDefault;
+    }
+
+    void Save(const wchar_t* szwName, DWORD dwType, const void* pData, DWORD cbData) const {
+        try {
+            CheckFlagName(szwName);
+            ZTSTD::UniqueKey key;
+            ZTFLAGS_CHECK(RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                          KEY_READ | KEY_WRITE, nullptr, key.Out(), nullptr));
+            ZTFLAGS_CHECK(RegSetValueExW(key.Get(), szwName, 0, dwType, static_cast<const BYTE*>(pData), cbData));
+        }
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("SaveFlag"))
+    }
+
+    const std::wstring m_wstrKey;
+};
+
+}  // namespace
+
+ZTSTD::ConfigFlags* ZTSTD::ConfFlags::NewRegistryStorage(const std::wstring& wstrKey) {
+    return new (std::nothrow) ZTSTD::RcClassImpl<RegistryConfigFlagsImpl>(wstrKey);
+}
