@@ -52,7 +52,7 @@ function(ombrel_test_exe name)
 endfunction()
 
 # Groups whose tests hold files across processes run alone, like the agent tests.
-set(OMBREL_DESKTOP_LOCK_GROUPS io_holders)
+set(OMBREL_DESKTOP_LOCK_GROUPS io_holders io_locks)
 # Per group: the tests (a test filter) that start many busy processes.
 set(OMBREL_DESKTOP_TESTS_trc "TraceFileTest.Processes*:TraceProcesses.*")
 

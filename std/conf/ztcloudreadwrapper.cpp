@@ -5,7 +5,7 @@
 #include "ztmaketmpseam.h"
 
 ZTIO::CloudFileReadWrapper::CloudFileReadWrapper(const wchar_t* szwPath) : m_wstrPath(szwPath) {
-    if (!ZTSTD_IO::IsCloudPath(m_wstrPath.c_str()))
+    if (!ZTSTD_IO::IsCloudPathW(m_wstrPath))
         return;
     m_wstrLocalCopy = ZTSTD_MakeTmpFileName(L".cloud");
     try {

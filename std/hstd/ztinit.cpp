@@ -14,8 +14,10 @@
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
+#include "std/hstd/ztfilesemsetup.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
+#include "std/io/ztcloudpath.h"
 #include "std/io/ztioretry.h"
 #include "std/io/zttmppath.h"
 #include "std/memory/ztheap.h"
@@ -45,12 +47,12 @@ namespace
 
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
-    void ZTIO_InitializeHook() {}             // file access
+    void ZTIO_InitializeHook() { ZTIO_Initialize(); }
     void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
     void ClearGlobalReporterHook() {}         // global reporter
-    void SetupFileSemMirroringDirHook() {}    // lock-file mirror folder
+    void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
     void ZTLIM_InitializeHook() {}            // limits table
@@ -61,7 +63,7 @@ namespace
     void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
-    void ZTIO_DeinitializeHook() {}
+    void ZTIO_DeinitializeHook() { ZTIO_Deinitialize(); }
 
     void InstallRuntimeHooks()
     {

@@ -1,28 +1,21 @@
-// Scope guard for a lock-file semaphore.
+// Scope guard for a lock-file semaphore: entered for its scope, left and
+// released at its end.
 #pragma once
 
 #include "std/base/cpointer.h"
-#include "std/base/ztbase.h"
+#include "std/base/ztfilesemaphore.h"
 
 namespace ZTSTD {
 
-// The lock-file semaphore's interface as the guard uses it. Stand-in: the
-// lock-file module brings the class itself.
-class FileSemaphoreNoReadLock : public ZTBase {
-public:
-    // Shared or exclusive, with a time-out in ms (-1 for ever, 0 one attempt).
-    virtual void Enter(int nMode, long nTimeoutMs) = 0;
-    virtual void Leave() = 0;
-};
-
 class AutoFileSemaphore {
 public:
-    AutoFileSemaphore(FileSemaphoreNoReadLock* pSemaphore, int nMode, long nTimeoutMs) {
+    // Takes a reference and enters; an Enter that raises leaves nothing held.
+    AutoFileSemaphore(FileSemaphoreNoReadLock* pSemaphore, bool bShared, long lTimeout) {
         if (pSemaphore)
             pSemaphore->AddRef();
         m_pSemaphore.Attach(pSemaphore);
         if (m_pSemaphore)
-            m_pSemaphore->Enter(nMode, nTimeoutMs);
+            m_pSemaphore->Enter(bShared, lTimeout);
     }
     ~AutoFileSemaphore() {
         if (m_pSemaphore)

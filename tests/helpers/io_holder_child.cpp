@@ -1,7 +1,8 @@
 // Child that holds a file the way another process would, then lets go.
 //   io_holder_child <mode> <path> <milliseconds> <event name>
-// hold: open without sharing; map: map a view of it; delete-later: delete it
-// when the time is up. The event is set once the file is held.
+// hold: open without sharing; hold-read: open for reading, sharing reading
+// and writing but not deletion; map: map a view of it; delete-later: delete
+// it when the time is up. The event is set once the file is held.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -28,6 +29,11 @@ int main() {
     void* pView = nullptr;
     if (wcscmp(szwMode, L"hold") == 0) {
         hFile = CreateFileW(szwPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+        if (hFile == INVALID_HANDLE_VALUE)
+            return Fail();
+    } else if (wcscmp(szwMode, L"hold-read") == 0) {
+        hFile = CreateFileW(szwPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
         if (hFile == INVALID_HANDLE_VALUE)
             return Fail();
     } else if (wcscmp(szwMode, L"map") == 0) {

@@ -6,7 +6,7 @@
 
 #include "std/err/errcodes.h"
 #include "std/io/ztfsops.h"
-#include "std/io/ztio/ztrenamebycopy.h"
+#include "std/io/ztrenamebycopy.h"
 #include "support/trace_capture.h"
 #include "unit/io/io_fixture.h"
 
@@ -192,7 +192,7 @@ TEST_F(FsOpsTest, CopyFallbackMovesAFileAndCleansOnlyWhatItMade) {
     EXPECT_FALSE(Exists(Path(L"src")));
 
     // A folder whose file is held cannot be copied whole: the copy it began
-    // is handed to the tree deletion, and the first error is the one raised.
+    // is deleted again, and the first error is the one raised.
     CreateDirectoryW(Path(L"dir").c_str(), nullptr);
     io_test::WriteBytes(Path(L"dir\\held"), "h");
     HANDLE hHeld = CreateFileW(Path(L"dir\\held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -201,24 +201,16 @@ TEST_F(FsOpsTest, CopyFallbackMovesAFileAndCleansOnlyWhatItMade) {
         TraceCapture capture(5);
         const Raised r = Catch([&] { ZTSTD_IO::RenameByCopy(Path(L"dir").c_str(), Path(L"newdir").c_str()); });
         EXPECT_TRUE(r.bRaised);
-        EXPECT_NE(ZTSTD_ERR::NotImplemented, r.nCode);
+        EXPECT_EQ(5, r.nNewestTemplate);
         const auto failed = capture.StartingWith(L"ZTSTD_RenamePath('%ls', '%ls') copy/delete method failed");
         ASSERT_EQ(1u, failed.size());
         EXPECT_EQ(0u, failed[0].vecNumbers[2]);
-        bool bCleanupAsked = false;
-        for (const CapturedTrace& t : capture.StartingWith(L"#%zu, Error was caught in"))
-            bCleanupAsked |= t.vecTexts[1] == L"ZTSTD_RenamePath2" && t.vecNumbers[4] == ZTSTD_ERR::NotImplemented;
-        EXPECT_TRUE(bCleanupAsked);
+        EXPECT_FALSE(Exists(Path(L"newdir")));
     }
     // A target that was there before is left alone.
     CreateDirectoryW(Path(L"kept").c_str(), nullptr);
     io_test::WriteBytes(Path(L"kept\\mine"), "m");
-    {
-        TraceCapture capture(5);
-        EXPECT_TRUE(Catch([&] { ZTSTD_IO::RenameByCopy(Path(L"dir").c_str(), Path(L"kept").c_str()); }).bRaised);
-        for (const CapturedTrace& t : capture.StartingWith(L"#%zu, Error was caught in"))
-            EXPECT_NE(static_cast<unsigned long long>(ZTSTD_ERR::NotImplemented), t.vecNumbers[4]);
-    }
+    EXPECT_TRUE(Catch([&] { ZTSTD_IO::RenameByCopy(Path(L"dir").c_str(), Path(L"kept").c_str()); }).bRaised);
     CloseHandle(hHeld);
     EXPECT_EQ("m", ReadAll(Path(L"kept\\mine")));
     EXPECT_EQ("h", ReadAll(Path(L"dir\\held")));

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/err/errapi.h"
+#include "std/err/errcodes.h"
 #include "std/err/error.h"
+#include "std/io/ztfilesem.h"
 #include "std/hstd/ztinit.h"
 #include "std/thr/ztautofilesem.h"
 #include "std/thr/ztlockbyname.h"
@@ -110,33 +113,34 @@ TEST(NamedLocksOutsideRun, RefusedBeforeTheFrameworkStarts) {
     }));
 }
 
-class CountingFileSemaphore : public ZTSTD::FileSemaphoreNoReadLock {
-public:
-    long AddRef() override { return ++m_nRefs; }
-    long Release() override { return --m_nRefs; }
-    void Enter(int nMode, long nTimeoutMs) override {
-        m_nMode = nMode;
-        m_nTimeout = nTimeoutMs;
-        ++m_nEntered;
-    }
-    void Leave() override { --m_nEntered; }
-    long m_nRefs = 1;
-    int m_nEntered = 0;
-    int m_nMode = -1;
-    long m_nTimeout = 0;
-};
-
-TEST(AutoFileSemaphore, EntersForItsScopeAndHoldsAReference) {
-    CountingFileSemaphore sem;
+// The guard holds the semaphore for its scope: entered in the mode asked,
+// left (which deletes the unheld lock file) and released at its end.
+TEST(AutoFileSemaphore, HoldsTheLockForItsScope) {
+    ZTSTD_Initialize();
+    wchar_t szwTemp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, szwTemp);
+    const std::wstring wstrLock =
+        std::wstring(szwTemp) + L"autofilesem_" + std::to_wstring(GetCurrentProcessId()) + L".lock";
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pOther;
+    ZTSTD_CreateFileSemaphoreNoReadLock(wstrLock, &pSem);
+    ZTSTD_CreateFileSemaphoreNoReadLock(wstrLock, &pOther);
     {
-        ZTSTD::AutoFileSemaphore guard(&sem, 2, 500);
-        EXPECT_EQ(1, sem.m_nEntered);
-        EXPECT_EQ(2, sem.m_nRefs);
-        EXPECT_EQ(2, sem.m_nMode);
-        EXPECT_EQ(500, sem.m_nTimeout);
+        ZTSTD::AutoFileSemaphore guard(pSem, false, 500);
+        EXPECT_EQ(0, pSem->GetLockMode());
+        EXPECT_EQ(3, pSem->AddRef());  // ours, the guard's, this one
+        pSem->Release();
+        EXPECT_EQ(ZTSTD_ERR::Timeout, testsupport::CatchError([&] { pOther->Enter(true, 0); }).nCode);
     }
-    EXPECT_EQ(0, sem.m_nEntered);
-    EXPECT_EQ(1, sem.m_nRefs);
+    EXPECT_EQ(-1, pSem->GetLockMode());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(wstrLock.c_str()));
+    EXPECT_EQ(2, pSem->AddRef());
+    pSem->Release();
+    {
+        ZTSTD::AutoFileSemaphore shared(pSem, true, 0);
+        EXPECT_EQ(1, pSem->GetLockMode());
+    }
+    ZTSTD_Deinitialize();
 }
 
 }  // namespace

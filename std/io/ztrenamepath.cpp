@@ -1,16 +1,30 @@
+// The moves that may fall back to copying and deleting: they sit with the
+// tree deletion, above the file layer.
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztdeletepath.h"
 #include "std/io/ztfsops.h"
-#include "std/io/ztio/ztioparams.h"
-#include "std/io/ztio/ztiorethrow.h"
-#include "std/io/ztio/ztrenamebycopy.h"
+#include "std/io/ztrenamebycopy.h"
 #include "std/io/ztioretry.h"
 #include "std/io/ztrename.h"
 #include "std/trc/trace.h"
 
 namespace {
+
+void CheckPath(const wchar_t* szw, const char* szName) {
+    if (!szw || !*szw)
+        ZTSTD_THROW_BAD_PARAM(szName);
+}
+
+// Inside a catch: traced, given the move template naming both paths, raised again.
+[[noreturn]] void RethrowMoveError(const char* szFunction, const wchar_t* szwOld, const wchar_t* szwNew) {
+    ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
+    ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", szFunction);
+    ZTSTD_SetIoErrorLocalization(pError, 4, szwOld, szwNew);
+    ZTERR_RethrowError(pError);
+    throw;
+}
 
 bool IsCloudRename(const wchar_t* szwOld, const wchar_t* szwNew) {
     return ZTSTD_IO::IsCloudStorageTest() && (ZTSTD_IO::IsCloudPath(szwOld) || ZTSTD_IO::IsCloudPath(szwNew));
@@ -61,8 +75,8 @@ void ZTSTD_IO::RenameByCopy(const wchar_t* szwOld, const wchar_t* szwNew) {
 }
 
 void ZTSTD_Rename2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileName) {
-    ZTSTD_IO_CHECK_PATH(szwOldFileName);
-    ZTSTD_IO_CHECK_PATH(szwNewFileName);
+    CheckPath(szwOldFileName, "szwOldFileName");
+    CheckPath(szwNewFileName, "szwNewFileName");
     ZTSTDTRC::Trace(4, L"ZTSTD", L"ZTSTD_Rename2('%ls', '%ls')\n", szwOldFileName, szwNewFileName);
     if (ZTSTD_IO::IsCloudStorageTest()) {
         ZTSTD_RenamePath2(szwOldFileName, szwNewFileName);
@@ -74,13 +88,13 @@ void ZTSTD_Rename2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileName)
         if (dwError != ERROR_SUCCESS)
             ZTSTD_THROW_WIN32_UNMAPPED(dwError);
     } catch (...) {
-        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_Rename2", 4, szwOldFileName, szwNewFileName);
+        RethrowMoveError("ZTSTD_Rename2", szwOldFileName, szwNewFileName);
     }
 }
 
 void ZTSTD_RenamePath2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileName) {
-    ZTSTD_IO_CHECK_PATH(szwOldFileName);
-    ZTSTD_IO_CHECK_PATH(szwNewFileName);
+    CheckPath(szwOldFileName, "szwOldFileName");
+    CheckPath(szwNewFileName, "szwNewFileName");
     ZTSTDTRC::Trace(4, L"ZTSTD", L"ZTSTD_RenamePath('%ls', '%ls')\n", szwOldFileName, szwNewFileName);
     try {
         if (!IsCloudRename(szwOldFileName, szwNewFileName)) {
@@ -94,6 +108,6 @@ void ZTSTD_RenamePath2(const wchar_t* szwOldFileName, const wchar_t* szwNewFileN
         }
         ZTSTD_IO::RenameByCopy(szwOldFileName, szwNewFileName);
     } catch (...) {
-        ZTSTD_IO_RETHROW_CAUGHT("ZTSTD_RenamePath2", 4, szwOldFileName, szwNewFileName);
+        RethrowMoveError("ZTSTD_RenamePath2", szwOldFileName, szwNewFileName);
     }
 }

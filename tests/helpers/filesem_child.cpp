@@ -1,0 +1,156 @@
+// Lock helper child for the lock-file semaphore tests.
+//   filesem_child hold <shared|exclusive> <lock> <ready event> <release event>
+//     holds the lock until the release event is set (or it is killed).
+//   filesem_child cycles <lock> <counter file> <marker file> <n>
+//     n exclusive cycles, each incrementing the counter inside the lock while
+//     an "inside" marker exists (made with CREATE_NEW: a second holder fails).
+//   filesem_child mirror <lock> [never|global]
+//     prints "name=<locked file>" after an exclusive Enter and ends without
+//     leaving, so the file stays for the test to read; with "never" the
+//     never-mirrored factory is used and "nevermirror=<code>" tells what
+//     FileSemMirrorPath(lock, true) raised; with "global" the factory of the
+//     configuration flag writers.
+// Exit codes: 0 done, 2 bad arguments, 3 marker collision, 4 counter I/O,
+// 5 a framework error.
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "std/base/cpointer.h"
+#include "std/err/error.h"
+#include "std/hstd/ztinit.h"
+#include "std/io/ztfilesem.h"
+#include "std/base/ztunique.h"
+
+namespace {
+
+void PrintLine(const std::wstring& wstrLine) {
+    const std::wstring wstr = wstrLine + L"\n";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string str(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
+    fwrite(str.data(), 1, str.size(), stdout);
+    fflush(stdout);
+}
+
+ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewLock(const wchar_t* szwPath) {
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
+    ZTSTD_CreateFileSemaphoreNoReadLock(szwPath, &pSem);
+    return pSem;
+}
+
+int Hold(bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
+    ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
+    ZTSTD::UniqueHandle hRelease(OpenEventW(SYNCHRONIZE, FALSE, szwRelease));
+    if (!hReady || !hRelease)
+        return 2;
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewLock(szwLock);
+    pSem->Enter(bShared, -1);
+    SetEvent(hReady.Get());
+    WaitForSingleObject(hRelease.Get(), INFINITE);
+    pSem->Leave();
+    return 0;
+}
+
+bool ReadCounter(HANDLE h, unsigned& nValue) {
+    char szText[32] = {};
+    DWORD dwRead = 0;
+    if (SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !ReadFile(h, szText, sizeof(szText) - 1, &dwRead, nullptr))
+        return false;
+    nValue = static_cast<unsigned>(strtoul(szText, nullptr, 10));
+    return true;
+}
+
+bool WriteCounter(HANDLE h, unsigned nValue) {
+    char szText[32] = {};
+    const int n = snprintf(szText, sizeof(szText), "%u", nValue);
+    DWORD dwWritten = 0;
+    return SetFilePointer(h, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           WriteFile(h, szText, static_cast<DWORD>(n), &dwWritten, nullptr) && SetEndOfFile(h);
+}
+
+int Cycles(const wchar_t* szwLock, const wchar_t* szwCounter, const wchar_t* szwMarker, int nCycles) {
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewLock(szwLock);
+    for (int i = 0; i < nCycles; ++i) {
+        pSem->Enter(false, -1);
+        ZTSTD::UniqueFileHandle hMarker(
+            CreateFileW(szwMarker, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (!hMarker)
+            return 3;
+        ZTSTD::UniqueFileHandle hCounter(CreateFileW(szwCounter, GENERIC_READ | GENERIC_WRITE,
+                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
+                                                  nullptr));
+        unsigned nValue = 0;
+        if (!hCounter || !ReadCounter(hCounter.Get(), nValue) || !WriteCounter(hCounter.Get(), nValue + 1))
+            return 4;
+        hCounter.Reset();
+        hMarker.Reset();
+        pSem->Leave();
+    }
+    return 0;
+}
+
+int Mirror(const wchar_t* szwLock, const std::wstring& wstrFactory) {
+    const bool bNever = wstrFactory == L"never";
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
+    if (bNever) {
+        ZTSTD_CreateFileSemaphoreNoReadLock_NeverMirror(szwLock, &pSem);
+        int nCode = 0;
+        try {
+            ZTSTD_IO::FileSemMirrorPath(szwLock, true);
+        } catch (ZTERR::Error* pRaw) {
+            ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
+            nCode = pError->GetId();
+        }
+        PrintLine(L"nevermirror=" + std::to_wstring(nCode));
+    } else if (wstrFactory == L"global") {
+        ZTSTD_CreateFileSemaphoreNoReadLock_Global(szwLock, &pSem);
+    } else {
+        ZTSTD_CreateFileSemaphoreNoReadLock(szwLock, &pSem);
+    }
+    pSem->Enter(false, 0);
+    PrintLine(std::wstring(L"name=") + pSem->GetFileName());
+    // Ends holding: the handle closes with the process and the file stays.
+    TerminateProcess(GetCurrentProcess(), 0);
+    return 0;
+}
+
+int Run(int argc, wchar_t** argv) {
+    const std::wstring wstrMode = argc > 1 ? argv[1] : L"";
+    if (wstrMode == L"hold" && argc == 6)
+        return Hold(std::wstring(argv[2]) == L"shared", argv[3], argv[4], argv[5]);
+    if (wstrMode == L"cycles" && argc == 6)
+        return Cycles(argv[2], argv[3], argv[4], _wtoi(argv[5]));
+    if (wstrMode == L"mirror" && (argc == 3 || argc == 4))
+        return Mirror(argv[2], argc == 4 ? argv[3] : L"");
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    // Lines end in "\n" alone, as the tests split them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return 2;
+    ZTSTD_Initialize();
+    int nResult = 5;
+    try {
+        nResult = Run(argc, argv);
+    } catch (ZTERR::Error* pRaw) {
+        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
+        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
+    }
+    ZTSTD_Deinitialize();
+    LocalFree(argv);
+    return nResult;
+}
