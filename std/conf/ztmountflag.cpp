@@ -1,14 +1,17 @@
+// The cluster mount folder of the lock mirror is a configuration flag; the
+// file layer declares its reader (include/std/io/ztcloudpath.h) and the
+// flags define it here, as they do the other single-flag readers below them.
 #include "std/io/ztcloudpath.h"
 
 #include "std/base/cpointer.h"
 #include "std/err/errcatch.h"
+#include "std/hstd/ztfocflags.h"
 #include "std/io/ztpath.h"
-#include "std/win32/ztfactseams.h"
 
 std::wstring ZTSTD_IO::Init_SetupFileSemMirroringDir_ReadFlag() {
     try {
-        std::wstring wstrMount;
-        if (!ZTSTD::FactSeams::ReadFocString(L"ztfoc_data_mount", L"", wstrMount) || wstrMount.empty())
+        const std::wstring wstrMount = ZTSTD::LoadFocStringFlag(L"ztfoc_data_mount", L"");
+        if (wstrMount.empty())
             return std::wstring();
         return NormalizePath(wstrMount.c_str());
     } catch (...) {
