@@ -218,7 +218,9 @@ TEST_F(CDialogTest, HiddenTemplateShowsWhenTheLoopGoesIdle)
     bool bVisibleInInit = true;
     dlg.m_onInit = [&](TestDialog& self) {
         bVisibleInInit = ::IsWindowVisible(self.GetSafeHwnd()) != FALSE;
-        self.SetTimer(1, 50);
+        // Long enough that a loaded machine still reaches the idle loop first:
+        // a timer already due is a message, and the loop is not idle then.
+        self.SetTimer(1, 300);
     };
     EXPECT_EQ(7, dlg.DoModal());
     EXPECT_FALSE(bVisibleInInit);
