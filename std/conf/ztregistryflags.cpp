@@ -22,11 +22,13 @@ using ZTSTD::ConfFlags::HexText;
 
 #define ZTFLAGS_NAME(op) "`anonymous-namespace'::RegistryConfigFlagsImpl::" op
 
-void ThrowIfFailed(LONG nResult, const char* szFile, int nLine) {
-    if (nResult != ERROR_SUCCESS)
-        ZTSTD_THROW_WIN32_AT(static_cast<DWORD>(nResult), szFile, nLine);
-}
-#define ZTFLAGS_CHECK(call) ThrowIfFailed((call), __FILE__, __LINE__)
+// A failed registry call raises its code, mapped, from where it was made.
+#define ZTFLAGS_CHECK(call)                                        \
+    do {                                                           \
+        const LONG nResult_ = (call);                              \
+        if (nResult_ != ERROR_SUCCESS)                             \
+            ZTSTD_THROW_WIN32(static_cast<DWORD>(nResult_));       \
+    } while (0)
 
 // The first failing call ends the walk; its code is the result.
 LONG DeleteKeyTree(HKEY hParent, const wchar_t* szwSubKey) {
