@@ -1,12 +1,9 @@
-// The cluster mount folder of the lock mirror is a configuration flag; the
-// file layer declares its reader (include/std/io/ztcloudpath.h) and the
-// flags define it here, as they do the other single-flag readers below them.
 #include "std/io/ztcloudpath.h"
 
 #include "std/base/cpointer.h"
 #include "std/err/errcatch.h"
-#include "std/hstd/ztfocflags.h"
 #include "std/io/ztpath.h"
+#include "std/hstd/ztfocflags.h"
 
 std::wstring ZTSTD_IO::Init_SetupFileSemMirroringDir_ReadFlag() {
     try {
