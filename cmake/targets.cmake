@@ -96,6 +96,7 @@ ombrel_layer(ztenv
   MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/stress
   FLAT_MODULES std/io
   HEADERS std/hstd std/conf std/limits std/thrstore
+  BORROWS std/thr/ztautofilesem.h
   USES ztcore)
 
 # Parameter container.

@@ -159,3 +159,30 @@ if(TARGET ztdumper)
   target_link_options(ztdumper PRIVATE -municode)
   target_link_libraries(ztdumper PRIVATE dbghelp shell32)
 endif()
+
+# The real event-log calls. Wine stores no event but shows each call on the
+# Linux standard error of the program, which only a test outside Wine reads.
+if(TARGET eventlog_child)
+  # A hosted instance logs under its instance suffix, not the event source.
+  add_test(NAME eventlog_hosted_instance_logs_under_its_suffix
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run
+      "OpenEventLogW \\(\\(null\\),L\"hostedinst1\"\\)"
+      "ReportEventW \\([0-9A-Fa-f]*,0x0002,0x0001,0x00000007,00000000,0x0001,0x00000032,"
+      "warn:eventlog:ReportEventW L\"Child event\""
+      -- $<TARGET_FILE:eventlog_child> hostedinst1)
+  add_test(NAME eventlog_main_instance_logs_under_the_event_source
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run
+      "OpenEventLogW \\(\\(null\\),L\"ztcorvanta\"\\)"
+      "ReportEventW \\([0-9A-Fa-f]*,0x0002,0x0001,0x00000007,00000000,0x0001,"
+      -- $<TARGET_FILE:eventlog_child>)
+endif()
+# The program's report of a blocking-applications request it cannot show.
+if(TARGET ombrel AND TARGET agentdrv_cli)
+  add_test(NAME ombrel_blocking_failure_reaches_the_event_log
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run
+      "OpenEventLogW \\(\\(null\\),L\"ztcorvanta\"\\)"
+      "ReportEventW \\([0-9A-Fa-f]*,0x0002,0x0001,0x00000003,00000000,0x0001,"
+      "warn:eventlog:ReportEventW L\"Could not display blocking processes info. #"
+      -- $<TARGET_FILE:agentdrv_cli> run --mode 2 --value ZTRVK_PMBP_CAPTION:sz:Patch --timeout 60000)
+  set_tests_properties(ombrel_blocking_failure_reaches_the_event_log PROPERTIES RESOURCE_LOCK desktop)
+endif()

@@ -17,6 +17,7 @@
 #include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/par/ztloadstrings.h"
+#include "std/rpt/ztreporter.h"
 #include "std/time/ztdbgtime.h"
 #include "std/base/ztosversion.h"
 #include "std/win32/ztprocargs.h"
@@ -36,13 +37,11 @@ namespace
     // Steps of modules that are not part of the tree yet. Each does nothing
     // until its module arrives and fills it in.
     void LoadStringsHook() { ZTSTD::LoadStrings(); }
-    void SetupGlobalReporterHook(const wchar_t* /*szwEventSource*/) {}  // event-log reporter
     ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
     ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
     void InstallSocketReporterHook(const wchar_t* /*szwEventSource*/) {}  // socket reporter over the global one
     void EmptyLocalisedStringsHook() { ZTSTD_EmptyLocalizedStrings(); }  // a missing lock stops the process
     void RemoveSocketReporterHook() {}        // the wrapped reporter becomes the global one again
-    void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
 
     void SetLocale()
     {
@@ -103,7 +102,7 @@ void ZTINITMAIN::InitMain_Init()
     SetLocale();
     LoadStringsHook();
     g_wstrEventSource = kProductName + ZTSTD_GetLlSuffixForNames();
-    SetupGlobalReporterHook(g_wstrEventSource.c_str());
+    ZTSTD::SetupGlobalReporter(g_wstrEventSource.c_str());
     RegisterBusyHandler();
     SetExceptionFlags();
     ZTSTD_LoadTqpMode();
@@ -118,5 +117,5 @@ void ZTINITMAIN::InitMain_Deinit()
     UnregisterBusyHandler();
     RemoveSocketReporterHook();
     ZTSTD_OTRC_Deinitialize();
-    DestroyGlobalReporterHook();
+    ZTSTD_DestroyGlobalReporter();
 }

@@ -52,14 +52,12 @@ namespace
     void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
-    void ClearGlobalReporterHook() {}         // global reporter
     void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
     void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
 
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
     void DestroyLockStoragesHook() {}
-    void DestroyGlobalReporterHook() {}       // reporter set to none, event-log reporter destroyed
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
     void ZTIO_DeinitializeHook() { ZTIO_Deinitialize(); }
@@ -152,8 +150,8 @@ namespace
         {"thread store", THRST_CreateProcessStore, THRST_ReleaseProcessStore},
         {"threads", ZTSTD_InitializeThreads, ZTSTD_DeinitializeThreads},
         {"global reporter",
-         [] { ClearGlobalReporterHook(); ZTSTD_CreateReporterGuard(); },
-         [] { DestroyGlobalReporterHook(); ZTSTD_ReleaseReporterGuard(); }},
+         [] { ZTSTD_ResetReporters(); ZTSTD_CreateReporterGuard(); },
+         [] { ZTSTD_ResetReporters(); ZTSTD_ReleaseReporterGuard(); }},
         {"host facts", TraceHostFacts, nullptr},
         {"default data root", [] { ZTSTD_SetDefaultDataRoot(L".\\"); }, nullptr},
         {"lock-file mirror folder", SetupFileSemMirroringDirHook, nullptr},

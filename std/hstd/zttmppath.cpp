@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <source_location>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -10,7 +11,25 @@
 #include "std/base/globallocks.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
+#include "std/base/ztmodes.h"
+#include "std/base/ztunique.h"
+#include "std/err/errcodes.h"
+#include "std/hstd/ztdataroot.h"
+#include "std/hstd/ztllsuffix.h"
+#include "std/io/ztdeletepath.h"
+#include "std/io/ztfilesem.h"
+#include "std/io/ztfsops.h"
+#include "std/io/ztmd5.h"
+#include "std/io/ztpath.h"
+#include "std/conv/ztconv.h"
+#include "std/conv/zttextops.h"
+#include "std/memory/ztmemchunk.h"
+#include "std/thr/ztautofilesem.h"
+#include "std/thr/ztthreads.h"
+#include "std/time/ztdbgtime.h"
+#include "std/trc/trace.h"
 #include "std/win32/ztenvexpand.h"
+#include "std/win32/ztuuid.h"
 
 using ZTSTD::ZTSTDTMP::TmpData;
 
@@ -89,8 +108,8 @@ namespace
 
     ZTCV_LazyInit_ZTTMP::ZTCV_LazyInit_ZTTMP()
     {
+        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTCV_LazyInit_ZTTMP::ZTCV_LazyInit_ZTTMP", 4);
         ZTSTD::CPointer<TmpData> pData(new ZTSTD::RcClassImpl<TmpData>());
-        pData->m_wstrSysRoot = TmpData::TmpGetSysRootFolder();
 
         ZTSTD::AutoCriticalSection acs(GlobalCS1());
         ZTSTD_ASSERT(!g_pTmpData);
@@ -99,6 +118,7 @@ namespace
 
     ZTCV_LazyInit_ZTTMP::~ZTCV_LazyInit_ZTTMP()
     {
+        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTCV_LazyInit_ZTTMP::~ZTCV_LazyInit_ZTTMP", 4);
         ZTSTD::CPointer<TmpData> pData;
         {
             ZTSTD::AutoCriticalSection acs(GlobalCS1());
@@ -108,10 +128,90 @@ namespace
     }
 }
 
+std::wstring ZTSTD::ZTSTDTMP::TmpGetUserId()
+{
+    ZTSTD::UniqueHandle hToken;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, hToken.Out()))
+        ZTSTD_THROW_LAST_ERROR_UNMAPPED();
+    const ZTSTD::CPointer<ZTSTD::MemoryChunk> pUser = ZTSTD_GetTokenInformation(hToken.Get(), TokenUser);
+    const PSID pSid = static_cast<TOKEN_USER*>(pUser->GetDataPtr())->User.Sid;
+
+    // UTF-16LE without terminators, as every process of the user computes it.
+    const std::wstring wstrSeed = L"ztpardix/" + ZTSTD_GetLlSuffixForNames() + L"/" +
+                                  ZTSTD_Bin2HexW(pSid, GetLengthSid(pSid));
+    ZTSTD::MD5State state;
+    MD5_Update(&state.m_ctx, wstrSeed.data(), wstrSeed.size() * sizeof(wchar_t));
+    std::wstring wstrDigest;
+    ZTSTD_MD5FinalHex(state, wstrDigest);
+    return L"ztcv-" + wstrDigest.substr(0, 16);
+}
+
+TmpData::TmpData()
+    : m_wstrSysRoot(TmpGetSysRootFolder()), m_wstrUserId(TmpGetUserId()), m_wstrUserPath(GetFullPath())
+{
+}
+
+TmpData::~TmpData()
+{
+    ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::~TmpData", 1);
+    TmpPathTry2Clean();
+}
+
+std::wstring TmpData::GetFullPath() const
+{
+    if (m_wstrSysRoot.empty() || m_wstrUserId.empty())
+        ZTSTD_FatalStop();
+    return ZTSTD_PathJoin(m_wstrSysRoot, m_wstrUserId);
+}
+
+namespace
+{
+    bool IsTimeout(ZTERR::Error* pError)
+    {
+        const wchar_t* szwModule = pError->GetModule();
+        return pError->GetId() == ZTSTD_ERR::Timeout && szwModule && std::wstring(szwModule) == L"ZTSTD";
+    }
+}
+
+void TmpData::TmpPathTry2Clean() noexcept
+{
+    ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean", 1);
+    if (m_wstrSysRoot.empty() || m_wstrUserId.empty())
+        return;
+    try
+    {
+        // Beside the folder, not in it: a process using the folder holds it.
+        const std::wstring wstrLock = ZTSTD_PathJoin(m_wstrSysRoot, m_wstrUserId + L".lck");
+        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSemaphore;
+        ZTSTD_CreateFileSemaphoreNoReadLock(wstrLock, &pSemaphore);
+        ZTSTD::AutoFileSemaphore exclusive(pSemaphore, false, 0);
+        try
+        {
+            if (ZTSTD_IfExists(m_wstrUserPath.c_str()))
+                ZTSTD::DoDeletePath(m_wstrUserPath.c_str(), true);
+        }
+        ZTSTD_CATCH_TRACE_TWICE(1, L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean")
+    }
+    catch (...)
+    {
+        // A folder in use by another process is expected and kept.
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean");
+        if (!IsTimeout(pError))
+            ZTERR_TRACE_CAUGHT(1, pError, L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean");
+    }
+}
+
 std::wstring TmpData::TmpGetSysRootFolder()
 {
     try
     {
+        if (ZTSTD_IsAaCluster())
+        {
+            // Only made here; the node's own folders are found elsewhere.
+            const std::wstring wstrNodeDir = ZTSTD::K8sGetLocalNodeDir(true);
+            ZTSTD_CreatePath3(wstrNodeDir.c_str(), false);
+        }
         try
         {
             return ZTSTD::ZTSTDTMP::GetUserTempPath();
@@ -145,10 +245,19 @@ ZTSTD::CPointer<TmpData> ZTSTD::ZTSTDTMP::GetTmpData()
     return g_pTmpData;
 }
 
+std::wstring ZTSTD_MakeTmpFileName(const wchar_t* szwSuffix)
+{
+    const ZTSTD::CPointer<TmpData> pData = ZTSTD::ZTSTDTMP::GetTmpData();
+    return ZTSTD_PathJoin(pData->m_wstrSysRoot, ZTSTD_UuidToString() + ZTSTD_NonNullText(szwSuffix));
+}
+
 void ZTCV_LazyInit_ZTTMP_Init()
 {
     ZTSTD::AutoCriticalSection acs(ModuleLock());
-    ++g_nTmpUsers;
+    if (++g_nTmpUsers != 1)
+        return;
+    const std::source_location here = std::source_location::current();
+    ZTSTDTRC::Trace(1, L"ZTSTD", L"LAZY_INIT %hs, %hs@%d", "ZTTMP", here.file_name(), static_cast<int>(here.line()));
 }
 
 void ZTCV_LazyInit_ZTTMP_Deinit()

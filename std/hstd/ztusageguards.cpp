@@ -27,6 +27,8 @@ GuardSlot g_startupGuard;
 // Written only while the data-root guard is disallowed and unused.
 std::wstring g_wstrDefaultDataRoot;
 
+std::atomic<ZTSTD_ReporterResetFn> g_pReporterReset{nullptr};
+
 // Written only while the start-up guard is disallowed and unused.
 std::atomic<ZTSTD_ServerBusyHandlerFn> g_pBusyHandlerEntry{nullptr};
 
@@ -72,6 +74,13 @@ void ZTSTD_CreateReporterGuard() { CreateAllowed(g_reporterGuard); }
 void ZTSTD_ReleaseReporterGuard() { DestroyAfterUsers(g_reporterGuard); }
 void ZTSTD_CreateStartupGuard() { CreateAllowed(g_startupGuard); }
 void ZTSTD_ReleaseStartupGuard() { DestroyAfterUsers(g_startupGuard); }
+
+void ZTSTD_SetReporterResetHook(ZTSTD_ReporterResetFn pHook) { g_pReporterReset.store(pHook); }
+
+void ZTSTD_ResetReporters() {
+    if (ZTSTD_ReporterResetFn pReset = g_pReporterReset.load())
+        pReset();
+}
 
 void ZTSTD_SetDefaultDataRoot(const wchar_t* szwRootDir) {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTSTD_SetDefaultDataRoot", 1);

@@ -25,6 +25,14 @@ void ZTSTD_ReleaseReporterGuard();  // disallows it and waits for its users firs
 void ZTSTD_CreateStartupGuard();
 void ZTSTD_ReleaseStartupGuard();
 
+// The reporters live in a layer above the start-up: the reporting layer
+// registers how they are taken down (no global reporter, the event-log
+// reporter destroyed) when it installs one. The start-up and the shut-down
+// call it; nothing happens while none is registered.
+typedef void (*ZTSTD_ReporterResetFn)();
+void ZTSTD_SetReporterResetHook(ZTSTD_ReporterResetFn pHook);
+void ZTSTD_ResetReporters();
+
 // The data root that applies when nothing else names one. Setting it without
 // the data-root guard stops the process.
 void ZTSTD_SetDefaultDataRoot(const wchar_t* szwRootDir);

@@ -11,6 +11,15 @@
 
 namespace {
 
+// The lazy modules' registration lines; the temporary folders trace theirs too.
+std::vector<CapturedTrace> LazyNetworkLines(const TraceCapture& capture) {
+    std::vector<CapturedTrace> lines;
+    for (const CapturedTrace& t : capture.StartingWith(L"LAZY_INIT %hs, %hs@%d"))
+        if (t.vecTexts[0] != L"ZTTMP")
+            lines.push_back(t);
+    return lines;
+}
+
 // Whether Winsock is usable: a socket can be made (and is closed again).
 int SocketError() {
     const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -33,7 +42,7 @@ TEST(LazyModules, FrameworkStartOnlyRegistersThem) {
         const wchar_t* szwModule;
         const wchar_t* szwName;
     } expected[] = {{L"ZTSOCK", L"ZTSOCK"}, {L"ZTDHCP_HLP", L"DHCP_HLP"}, {L"ZTCURL", L"CURL"}};
-    const std::vector<CapturedTrace> lines = capture.StartingWith(L"LAZY_INIT %hs, %hs@%d");
+    const std::vector<CapturedTrace> lines = LazyNetworkLines(capture);
     ASSERT_EQ(3u, lines.size());
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(1, lines[i].nLevel);
@@ -50,7 +59,7 @@ TEST(LazyModules, WinsockStartsOnFirstUseAndStopsWithTheLastUser) {
     TraceCapture capture(3);
     ZTSTD_Initialize();
     ZTSTD_SockInitialize();  // a second user
-    EXPECT_EQ(3u, capture.StartingWith(L"LAZY_INIT").size());  // the second registration is not traced
+    EXPECT_EQ(3u, LazyNetworkLines(capture).size());  // the second registration is not traced
     ZTSTD_SockEnsureStarted();
     ZTSTD_SockEnsureStarted();  // already started: nothing more
     EXPECT_TRUE(ZTSTD_IsSockStarted());

@@ -1,0 +1,171 @@
+// At its end ombrel removes a per-user temporary folder left in the
+// temporary root, unless another process holds the folder's ".lck"; with
+// the trace off it does not even look.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "std/hstd/ztcomponentkey.h"
+#include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
+#include "tests/driver/file_text.h"
+#include "tests/driver/request.h"
+#include "tests/support/tmp_user_id.h"
+
+namespace {
+
+using agentdrv::RegValue;
+using agentdrv::Request;
+
+// The Debug key is machine-wide, so these runs are alone (_Serial).
+class TmpFolder_Serial : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t szwTemp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, szwTemp);
+        m_wstrRoot = std::wstring(szwTemp) + L"ombrel-tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                     std::to_wstring(GetTickCount());
+        m_wstrUserPath = m_wstrRoot + L"\\" + testsupport::ExpectedTmpUserId(L"");
+        ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(m_wstrUserPath.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((m_wstrUserPath + L"\\a").c_str(), nullptr));
+        HANDLE hFile = CreateFileW((m_wstrUserPath + L"\\a\\b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+        DWORD dwWritten = 0;
+        WriteFile(hFile, "left", 4, &dwWritten, nullptr);
+        CloseHandle(hFile);
+        m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
+    }
+    void TearDown() override {
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str());
+        DeleteFileW((m_wstrUserPath + L"\\a\\b.txt").c_str());
+        RemoveDirectoryW((m_wstrUserPath + L"\\a").c_str());
+        RemoveDirectoryW(m_wstrUserPath.c_str());
+        DeleteFileW(LockPath().c_str());
+        DeleteFileW((m_wstrRoot + L"\\$ombrel.log").c_str());
+        RemoveDirectoryW(m_wstrRoot.c_str());
+    }
+
+    void SetTraceLevel(DWORD dwLevel) {
+        HKEY hKey = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrDebugKey.c_str(), 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &hKey, nullptr));
+        RegSetValueExW(hKey, L"TraceLevel", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwLevel), sizeof(dwLevel));
+        RegCloseKey(hKey);
+    }
+
+    std::wstring LockPath() const { return m_wstrUserPath + L".lck"; }
+    bool Exists(const std::wstring& wstrPath) const {
+        return GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    // A request of a mode that shows nothing, with the temporary root at the
+    // test's folder.
+    DWORD RunOmbrel() {
+        Request request;
+        request.Set(RegValue::Dword(L"ZTRVK_MSG_MODE", 3));
+        agentdrv::StartOptions options;
+        options.fullCommandLine = L"\"" + agentdrv::OmbrelPath() + L"\" GUIID=" + request.Id();
+        options.environmentBlock = agentdrv::EnvironmentBlock({{L"TMP", m_wstrRoot}, {L"TEMP", m_wstrRoot}});
+        try {
+            agentdrv::ChildProcess child(agentdrv::OmbrelPath(), options);
+            return child.Wait(30000).value_or(0xFFFFFFFE);
+        } catch (const agentdrv::DriverError&) {
+            return 0xFFFFFFFF;
+        }
+    }
+
+    std::vector<std::wstring> LogLines() const {
+        const std::string bytes = agentdrv::ReadFileBytes(m_wstrRoot + L"\\$ombrel.log");
+        return agentdrv::Utf8CrLfLines(bytes.size() > 3 ? bytes.substr(3) : std::string());
+    }
+
+    std::wstring m_wstrRoot;
+    std::wstring m_wstrUserPath;
+    std::wstring m_wstrDebugKey;
+};
+
+TEST_F(TmpFolder_Serial, ALeftFolderIsRemovedWithItsLockFile) {
+    SetTraceLevel(4);
+    ASSERT_EQ(0u, RunOmbrel());
+    EXPECT_FALSE(Exists(m_wstrUserPath));
+    EXPECT_FALSE(Exists(LockPath()));
+    bool bCleaned = false;
+    for (const std::wstring& l : LogLines())
+        bCleaned = bCleaned || l.find(L" ZTSTD: ...ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean ") != std::wstring::npos;
+    EXPECT_TRUE(bCleaned);
+}
+
+TEST_F(TmpFolder_Serial, AFolderWhoseLockIsHeldElsewhereStays) {
+    SetTraceLevel(5);
+    const std::wstring wstrTag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
+    const std::wstring wstrReady = L"ombrel-tmp-ready-" + wstrTag;
+    const std::wstring wstrRelease = L"ombrel-tmp-release-" + wstrTag;
+    HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, wstrReady.c_str());
+    HANDLE hRelease = CreateEventW(nullptr, TRUE, FALSE, wstrRelease.c_str());
+    ASSERT_TRUE(hReady && hRelease);
+    {
+        agentdrv::StartOptions options;
+        options.arguments = L"hold exclusive \"" + LockPath() + L"\" " + wstrReady + L" " + wstrRelease;
+        agentdrv::ChildProcess holder(agentdrv::OwnModuleDir() + L"filesem_child.exe", options);
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hReady, 20000));
+
+        EXPECT_EQ(0u, RunOmbrel());
+        EXPECT_TRUE(Exists(m_wstrUserPath + L"\\a\\b.txt"));
+        EXPECT_TRUE(Exists(LockPath()));
+
+        SetEvent(hRelease);
+        EXPECT_EQ(0u, holder.Wait(20000).value_or(0xFFFFFFFE));
+    }
+    CloseHandle(hReady);
+    CloseHandle(hRelease);
+
+    int nLevel5 = 0, nLevel1 = 0;
+    std::wstring wstrCleaning;
+    for (const std::wstring& l : LogLines()) {
+        if (l.find(L"TmpPathTry2Clean") != std::wstring::npos || l.find(L"1197") != std::wstring::npos)
+            wstrCleaning += l + L"\n";
+        if (l.find(L"Error was caught in ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean") == std::wstring::npos)
+            continue;
+        EXPECT_NE(std::wstring::npos, l.find(L"(1197/")) << l;
+        nLevel5 += l.find(L" L5  ZTSTD: ") != std::wstring::npos ? 1 : 0;
+        nLevel1 += l.find(L" L1  ZTSTD: ") != std::wstring::npos ? 1 : 0;
+    }
+    EXPECT_EQ(1, nLevel5) << testing::PrintToString(wstrCleaning);
+    EXPECT_EQ(0, nLevel1) << testing::PrintToString(wstrCleaning);
+}
+
+// Any other failure to take the lock is worth a second, level-1 line.
+TEST_F(TmpFolder_Serial, ALockThatCannotBeTakenKeepsTheFolderAndIsTracedTwice) {
+    ASSERT_TRUE(CreateDirectoryW(LockPath().c_str(), nullptr));
+    SetTraceLevel(5);
+    EXPECT_EQ(0u, RunOmbrel());
+    EXPECT_TRUE(Exists(m_wstrUserPath + L"\\a\\b.txt"));
+    RemoveDirectoryW(LockPath().c_str());
+
+    std::vector<int> levels;
+    std::wstring wstrCleaning;
+    for (const std::wstring& l : LogLines()) {
+        if (l.find(L"Error was caught in ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean") == std::wstring::npos)
+            continue;
+        wstrCleaning += l + L"\n";
+        EXPECT_EQ(std::wstring::npos, l.find(L"(1197/")) << l;
+        levels.push_back(l.find(L" L5  ZTSTD: ") != std::wstring::npos   ? 5
+                         : l.find(L" L1  ZTSTD: ") != std::wstring::npos ? 1
+                                                                         : 0);
+    }
+    EXPECT_EQ((std::vector<int>{5, 1}), levels) << testing::PrintToString(wstrCleaning);
+}
+
+TEST_F(TmpFolder_Serial, WithTheTraceOffTheFolderIsNotLookedAt) {
+    SetTraceLevel(0);
+    ASSERT_EQ(0u, RunOmbrel());
+    EXPECT_TRUE(Exists(m_wstrUserPath + L"\\a\\b.txt"));
+    EXPECT_FALSE(Exists(LockPath()));
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The per-user temporary folder name worked out by the test itself from the
+// process token: MD5 over UTF-16LE "ztpardix/<suffix for names>/<SID hex>",
+// "ztcv-" and the first 16 hex digits.
+#pragma once
+
+#include <windows.h>
+#include <openssl/md5.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline std::wstring TokenUserSidHex() {
+    HANDLE hToken = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
+        return L"";
+    DWORD cb = 0;
+    GetTokenInformation(hToken, TokenUser, nullptr, 0, &cb);
+    std::vector<BYTE> buffer(cb);
+    const BOOL bOk = GetTokenInformation(hToken, TokenUser, buffer.data(), cb, &cb);
+    CloseHandle(hToken);
+    if (!bOk)
+        return L"";
+    const PSID pSid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
+    const BYTE* p = static_cast<const BYTE*>(pSid);
+    std::wstring wstrHex;
+    for (DWORD i = 0; i < GetLengthSid(pSid); ++i) {
+        wchar_t sz[3];
+        swprintf(sz, 3, L"%02X", p[i]);
+        wstrHex += sz;
+    }
+    return wstrHex;
+}
+
+inline std::wstring ExpectedTmpUserId(const std::wstring& wstrSuffixForNames) {
+    const std::wstring wstrSeed = L"ztpardix/" + wstrSuffixForNames + L"/" + TokenUserSidHex();
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5(reinterpret_cast<const unsigned char*>(wstrSeed.data()), wstrSeed.size() * 2, digest);
+    std::wstring wstrId = L"ztcv-";
+    for (int i = 0; i < 8; ++i) {
+        wchar_t sz[3];
+        swprintf(sz, 3, L"%02X", digest[i]);
+        wstrId += sz;
+    }
+    return wstrId;
+}
+
+}  // namespace testsupport
