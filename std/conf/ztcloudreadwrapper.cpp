@@ -2,7 +2,7 @@
 
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztfsops.h"
-#include "ztmaketmpseam.h"
+#include "std/io/zttmppath.h"
 
 ZTIO::CloudFileReadWrapper::CloudFileReadWrapper(const wchar_t* szwPath) : m_wstrPath(szwPath) {
     if (!ZTSTD_IO::IsCloudPathW(m_wstrPath))
