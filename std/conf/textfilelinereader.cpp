@@ -14,6 +14,8 @@
 #include "std/err/errcodes.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/trace.h"
+#include "std/io/ztcloudpath.h"
+#include "textfilereaderimpl.h"
 #include "ztcloudreadwrapper.h"
 
 namespace ZTSTDCONF {
@@ -22,7 +24,7 @@ enum Encoding { SystemCodePage = 1, Utf16Le = 2, Utf16Be = 3, Utf8 = 4 };
 
 class CTextFileReader : public ZTSTD::TextFileLineReader, public ZTIO::CloudFileReadWrapper {
 public:
-    CTextFileReader(const wchar_t* szwPath, bool bUtf8Default);
+    CTextFileReader(const wchar_t* szwPath, bool bUtf8Default, ZTIO::CloudFileReadWrapper::CloudTest pIsInCloud);
     ~CTextFileReader() override;
 
     bool QueryInterface(const char* szInterface, void** ppObject) override {
@@ -80,8 +82,9 @@ std::wstring Widen(const std::string& strBytes, UINT nCodePage) {
 
 }  // namespace
 
-CTextFileReader::CTextFileReader(const wchar_t* szwPath, bool bUtf8Default)
-    : ZTIO::CloudFileReadWrapper(szwPath), m_bUtf8Default(bUtf8Default) {
+CTextFileReader::CTextFileReader(const wchar_t* szwPath, bool bUtf8Default,
+                                 ZTIO::CloudFileReadWrapper::CloudTest pIsInCloud)
+    : ZTIO::CloudFileReadWrapper(szwPath, pIsInCloud), m_bUtf8Default(bUtf8Default) {
     ZTDBG::CDbgTimeMeasurer3 tm(L"ZTSTDCONF", "ZTSTDCONF::CTextFileReader::CTextFileReader", 4);
     ZTSTDTRC::Trace(4, L"ZTSTDCONF", L"CTextFileReader::CTextFileReader('%ls')\n", m_wstrPath.c_str());
     try {
@@ -193,13 +196,18 @@ void CTextFileReader::ReadLine(std::wstring& wstrLine) {
     }
 }
 
-}  // namespace ZTSTDCONF
-
-void ZTSTD_CreateTextFileLineReader(const wchar_t* szwFileName, bool bUtf8Default,
-                                    ZTSTD::TextFileLineReader** ppReader) {
+void CreateTextFileReader(const wchar_t* szwFileName, bool bUtf8Default,
+                          ZTIO::CloudFileReadWrapper::CloudTest pIsInCloud, ZTSTD::TextFileLineReader** ppReader) {
     ZTDBG::CDbgTimeMeasurer3 tm(L"ZTSTDCONF", "ZTSTD_CreateTextFileLineReader", 4);
     if (!szwFileName || !*szwFileName)
         ZTSTD_THROW_BAD_PARAM("szwFileName");
     ZTSTD_CHECK_OUT_PARAM(ppReader);
-    *ppReader = new ZTSTD::RcClassImpl<ZTSTDCONF::CTextFileReader>(szwFileName, bUtf8Default);
+    *ppReader = new ZTSTD::RcClassImpl<CTextFileReader>(szwFileName, bUtf8Default, pIsInCloud);
+}
+
+}  // namespace ZTSTDCONF
+
+void ZTSTD_CreateTextFileLineReader(const wchar_t* szwFileName, bool bUtf8Default,
+                                    ZTSTD::TextFileLineReader** ppReader) {
+    ZTSTDCONF::CreateTextFileReader(szwFileName, bUtf8Default, ZTSTD_IO::IsCloudPathW, ppReader);
 }

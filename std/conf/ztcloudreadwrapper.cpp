@@ -1,11 +1,11 @@
 #include "ztcloudreadwrapper.h"
 
-#include "std/io/ztcloudpath.h"
 #include "std/io/ztfsops.h"
 #include "std/io/zttmppath.h"
 
-ZTIO::CloudFileReadWrapper::CloudFileReadWrapper(const wchar_t* szwPath) : m_wstrPath(szwPath) {
-    if (!ZTSTD_IO::IsCloudPathW(m_wstrPath))
+ZTIO::CloudFileReadWrapper::CloudFileReadWrapper(const wchar_t* szwPath, CloudTest pIsInCloud)
+    : m_wstrPath(szwPath) {
+    if (!pIsInCloud(m_wstrPath))
         return;
     m_wstrLocalCopy = ZTSTD_MakeTmpFileName(L".cloud");
     try {

@@ -9,8 +9,12 @@ namespace ZTIO {
 
 class CloudFileReadWrapper {
 public:
+    // Whether a path lies in cloud storage: the file layer's classification,
+    // or what a test decides.
+    using CloudTest = bool (*)(const std::wstring& wstrPath);
+
     // Copies the file when it lies in cloud storage.
-    explicit CloudFileReadWrapper(const wchar_t* szwPath);
+    CloudFileReadWrapper(const wchar_t* szwPath, CloudTest pIsInCloud);
     ~CloudFileReadWrapper();
     CloudFileReadWrapper(const CloudFileReadWrapper&) = delete;
     CloudFileReadWrapper& operator=(const CloudFileReadWrapper&) = delete;

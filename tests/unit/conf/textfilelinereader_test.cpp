@@ -2,11 +2,13 @@
 #include <windows.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "std/base/cpointer.h"
+#include "std/conf/textfilereaderimpl.h"
 #include "std/conf/zttextfilelinereader.h"
 #include "support/error_check.h"
 #include "support/framework_up.h"
@@ -239,6 +241,51 @@ TEST_F(LineReader, OthersMayWriteWhileOpenAndTheOpenIsTraced) {
     EXPECT_EQ(4, traces[0].nLevel);
     EXPECT_EQ(L"ZTSTDCONF", traces[0].wstrModule);
     EXPECT_EQ(std::vector<std::wstring>{m_wstrFile}, traces[0].vecTexts);
+}
+
+// The local copies of cloud files lie in the temporary root as "*.cloud".
+std::set<std::wstring> CloudCopies() {
+    wchar_t szwTemp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, szwTemp);
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE hFind = FindFirstFileW((std::wstring(szwTemp) + L"*.cloud").c_str(), &data);
+    if (hFind != INVALID_HANDLE_VALUE) {
+        do
+            names.insert(data.cFileName);
+        while (FindNextFileW(hFind, &data));
+        FindClose(hFind);
+    }
+    return names;
+}
+
+bool InCloud(const std::wstring&) { return true; }
+
+TEST_F(LineReader, CloudFileIsReadFromALocalCopyThatGoesWithTheReader) {
+    const std::set<std::wstring> before = CloudCopies();
+    WriteBytes(m_wstrFile, "\xEF\xBB\xBF" "remote\r\nsecond");
+    ZTSTD::CPointer<ZTSTD::TextFileLineReader> pReader;
+    ZTSTDCONF::CreateTextFileReader(m_wstrFile.c_str(), false, InCloud, &pReader);
+    EXPECT_EQ(before.size() + 1, CloudCopies().size());
+    // The reader holds the copy, not the file: the file can go meanwhile.
+    EXPECT_TRUE(DeleteFileW(m_wstrFile.c_str()));
+    EXPECT_EQ((WideLines{{L"remote", false}, {L"second", true}}), ReadAllWide(pReader, 5));
+    pReader.Release();
+    EXPECT_EQ(before, CloudCopies());
+
+    // A failed construction leaves no copy behind, nor does a failed copy.
+    WriteBytes(m_wstrFile, Bytes("\0\0\xFE\xFF", 4));
+    auto raised = testsupport::CatchError(
+        [&] { ZTSTDCONF::CreateTextFileReader(m_wstrFile.c_str(), false, InCloud, &pReader); });
+    EXPECT_EQ(1192, raised.nCode);
+    EXPECT_EQ(nullptr, pReader.Get());
+    EXPECT_EQ(before, CloudCopies());
+    raised = testsupport::CatchError([&] {
+        ZTSTDCONF::CreateTextFileReader((m_folder.Path() + L"missing.txt").c_str(), false, InCloud, &pReader);
+    });
+    EXPECT_TRUE(raised.bRaised);
+    EXPECT_EQ(nullptr, pReader.Get());
+    EXPECT_EQ(before, CloudCopies());
 }
 
 }  // namespace
