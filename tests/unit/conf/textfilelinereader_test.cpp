@@ -174,8 +174,18 @@ TEST_F(LineReader, LongLineAndManyLinesReadWhole) {
 
 TEST_F(LineReader, CreationArguments) {
     ZTSTD::CPointer<ZTSTD::TextFileLineReader> pReader;
-    auto raised = testsupport::CatchError(
-        [&] { ZTSTD_CreateTextFileLineReader((m_folder.Path() + L"missing.txt").c_str(), false, &pReader); });
+    testsupport::RaisedError raised;
+    {
+        TraceCapture capture(5);
+        raised = testsupport::CatchError(
+            [&] { ZTSTD_CreateTextFileLineReader((m_folder.Path() + L"missing.txt").c_str(), false, &pReader); });
+        // The constructor traces what it caught at 5, then at 4, and passes it on.
+        std::vector<int> vecLevels;
+        for (const CapturedTrace& t : capture.StartingWith(L"#%zu, Error was caught in"))
+            if (t.vecTexts.size() > 1 && t.vecTexts[1] == L"ZTSTDCONF::CTextFileReader::CTextFileReader")
+                vecLevels.push_back(t.nLevel);
+        EXPECT_EQ((std::vector<int>{5, 4}), vecLevels);
+    }
     EXPECT_EQ(1186, raised.nCode);
     EXPECT_EQ(nullptr, pReader.Get());
     raised = testsupport::CatchError(
