@@ -95,7 +95,7 @@ ombrel_layer(ztcore
 ombrel_layer(ztenv
   MODULES std/hstd std/conf std/limits std/thrstore std/tmstg std/stress
   FLAT_MODULES std/io
-  HEADERS std/hstd std/conf std/limits std/thrstore
+  HEADERS std/hstd std/conf std/limits std/thrstore std/tmstg
   BORROWS std/thr/ztautofilesem.h
   USES ztcore)
 

@@ -159,7 +159,6 @@ if(TARGET ztdumper)
   target_link_options(ztdumper PRIVATE -municode)
   target_link_libraries(ztdumper PRIVATE dbghelp shell32)
 endif()
-
 # The real event-log calls. Wine stores no event but shows each call on the
 # Linux standard error of the program, which only a test outside Wine reads.
 if(TARGET eventlog_child)

@@ -17,7 +17,9 @@
 #include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/par/ztloadstrings.h"
+#include "std/rpt/ztbusyhandler.h"
 #include "std/rpt/ztreporter.h"
+#include "std/rpt/ztsocketreporter.h"
 #include "std/time/ztdbgtime.h"
 #include "std/base/ztosversion.h"
 #include "std/win32/ztprocargs.h"
@@ -30,18 +32,8 @@ namespace
     // Set by InitMain_Init, read by the reporters' set-up; main thread only.
     std::wstring g_wstrEventSource;
 
-    // The default busy handler, one reference; created before the entry is
-    // set and released only after the entry is cleared.
-    ZTSTD::CPointer<ZTSTD::ZTBase> g_pBusyHandler;
-
-    // Steps of modules that are not part of the tree yet. Each does nothing
-    // until its module arrives and fills it in.
     void LoadStringsHook() { ZTSTD::LoadStrings(); }
-    ZTSTD::CPointer<ZTSTD::ZTBase> CreateDefaultBusyHandlerHook() { return {}; }  // busy handler
-    ZTSTD_ServerBusyHandlerFn DefaultBusyHandlerEntryHook() { return nullptr; }
-    void InstallSocketReporterHook(const wchar_t* /*szwEventSource*/) {}  // socket reporter over the global one
     void EmptyLocalisedStringsHook() { ZTSTD_EmptyLocalizedStrings(); }  // a missing lock stops the process
-    void RemoveSocketReporterHook() {}        // the wrapped reporter becomes the global one again
 
     void SetLocale()
     {
@@ -49,20 +41,6 @@ namespace
         SetFileApisToANSI();
         ZTCRT::ConfigThreadLocale(_ENABLE_PER_THREAD_LOCALE);
         setlocale(LC_ALL, "");
-    }
-
-    void RegisterBusyHandler()
-    {
-        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSVC_DSBH", "ZTSTD::DefServerBusyHandlerImpl::Register", 3);
-        g_pBusyHandler = CreateDefaultBusyHandlerHook();
-        ZTSTD_SetServerBusyHandlerEntry(DefaultBusyHandlerEntryHook());
-    }
-
-    void UnregisterBusyHandler()
-    {
-        ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSVC_DSBH", "ZTSTD::DefServerBusyHandlerImpl::Unregister", 3);
-        ZTSTD_SetServerBusyHandlerEntry(nullptr);
-        g_pBusyHandler.Release();
     }
 
     void SetExceptionFlags()
@@ -82,7 +60,17 @@ namespace
     {
         ZTSTD_ASSERT_AT(szwEventSource && *szwEventSource, "szwEventSource && *szwEventSource",
                         "std/rpt/globalsocketreporter", 273);
-        InstallSocketReporterHook(szwEventSource);
+        ZTSTD::CAutoPtr<ZTGSR::SocketReporter> pReporter(new ZTGSR::SocketReporter(szwEventSource));
+        ZTSTD_SetGlobalReporter(pReporter.Get());
+        // The global place owns it from now on; the shut-down destroys it.
+        if (ZTSTD_GetGlobalReporter() == pReporter.Get())
+            pReporter.Detach();
+    }
+
+    // Its destructor hands the place back to the reporter it wraps.
+    void RemoveSocketReporter()
+    {
+        delete dynamic_cast<ZTGSR::SocketReporter*>(ZTSTD_GetGlobalReporter());
     }
 }
 
@@ -103,7 +91,7 @@ void ZTINITMAIN::InitMain_Init()
     LoadStringsHook();
     g_wstrEventSource = kProductName + ZTSTD_GetLlSuffixForNames();
     ZTSTD::SetupGlobalReporter(g_wstrEventSource.c_str());
-    RegisterBusyHandler();
+    ZTSTD::DefServerBusyHandlerImpl::Register();
     SetExceptionFlags();
     ZTSTD_LoadTqpMode();
     InstallSocketReporter(g_wstrEventSource.c_str());
@@ -114,8 +102,8 @@ void ZTINITMAIN::InitMain_Deinit()
 {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Deinit", 1);
     EmptyLocalisedStringsHook();
-    UnregisterBusyHandler();
-    RemoveSocketReporterHook();
+    ZTSTD::DefServerBusyHandlerImpl::Unregister();
+    RemoveSocketReporter();
     ZTSTD_OTRC_Deinitialize();
     ZTSTD_DestroyGlobalReporter();
 }

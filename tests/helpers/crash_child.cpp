@@ -17,6 +17,8 @@
 #include "common/ztcrashevent.h"
 #include "common/ztdumproutine.h"
 #include "std/base/fatal.h"
+#include "std/hstd/ztllsuffix.h"
+#include "std/hstd/ztusageguards.h"
 #include "std/base/ztunique.h"
 #include "std/thr/ztcmdline.h"
 #include "std/win32/ztprocargs.h"
@@ -94,6 +96,10 @@ int main(int argc, char** argv) {
     if (const char* szWait = std::getenv("CRASH_TOOL_WAIT_MS"))
         ZTDUMPER::SetToolWaitLimit(static_cast<DWORD>(std::strtoul(szWait, nullptr, 10)));
 
+    // "busy <suffix> <code>": the settings are those of the instance suffix
+    // (the test's own), the event goes through the busy-handler entry.
+    if (strMode == "busy" && argc > 3)
+        ZTSTD::SetLlSuffix(std::wstring(argv[3], argv[3] + std::strlen(argv[3])).c_str());
     auto* pToken = new ZTSTD_AppToken;
     ZTDUMPER::SetCrashEventSink(FileSink);
     Say("installed\n");
@@ -137,6 +143,13 @@ int main(int argc, char** argv) {
         g_pSink = std::malloc(static_cast<size_t>(160u << 20));
     } else if (strMode == "diag") {
         RaiseException(ZTDUMPER::c_dwDiagnosticCode, 0, 0, nullptr);
+        Say("continued\n");
+        ZTSTD_AppDeinitialize(pToken);
+        return 0;
+    } else if (strMode == "busy") {
+        const std::string strCode = argc > 4 && std::strcmp(argv[4], "-") != 0 ? argv[4] : "";
+        const std::wstring wstrCode(strCode.begin(), strCode.end());
+        ZTSTD_CallServerBusyHandler(L"CHILDSUB", wstrCode.c_str(), L"child event", "child.cpp", 31, 2);
         Say("continued\n");
         ZTSTD_AppDeinitialize(pToken);
         return 0;
