@@ -6,23 +6,20 @@ set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 
 set(OMBREL_OPENSSL ${OMBREL_DEPS}/openssl)
-if(NOT EXISTS ${OMBREL_OPENSSL}/lib/libcrypto.a)
-  message(FATAL_ERROR "OpenSSL not found in ${OMBREL_OPENSSL}: run scripts/setup")
-endif()
-add_library(ombrel_crypto STATIC IMPORTED)
-set_target_properties(ombrel_crypto PROPERTIES
-  IMPORTED_LOCATION ${OMBREL_OPENSSL}/lib/libcrypto.a
-  INTERFACE_INCLUDE_DIRECTORIES ${OMBREL_OPENSSL}/include
-  INTERFACE_LINK_LIBRARIES "ws2_32;crypt32;gdi32")
+# One of OpenSSL's static libraries as an imported target.
+function(ombrel_import_openssl target file links what)
+  if(NOT EXISTS ${OMBREL_OPENSSL}/lib/${file})
+    message(FATAL_ERROR "${what} not found in ${OMBREL_OPENSSL}: run scripts/setup")
+  endif()
+  add_library(${target} STATIC IMPORTED)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_LOCATION ${OMBREL_OPENSSL}/lib/${file}
+    INTERFACE_INCLUDE_DIRECTORIES ${OMBREL_OPENSSL}/include
+    INTERFACE_LINK_LIBRARIES "${links}")
+endfunction()
+ombrel_import_openssl(ombrel_crypto libcrypto.a "ws2_32;crypt32;gdi32" "OpenSSL")
 # libssl only for starting OpenSSL with its error strings (the crypto module).
-if(NOT EXISTS ${OMBREL_OPENSSL}/lib/libssl.a)
-  message(FATAL_ERROR "OpenSSL's libssl not found in ${OMBREL_OPENSSL}: run scripts/setup")
-endif()
-add_library(ombrel_ssl STATIC IMPORTED)
-set_target_properties(ombrel_ssl PROPERTIES
-  IMPORTED_LOCATION ${OMBREL_OPENSSL}/lib/libssl.a
-  INTERFACE_INCLUDE_DIRECTORIES ${OMBREL_OPENSSL}/include
-  INTERFACE_LINK_LIBRARIES ombrel_crypto)
+ombrel_import_openssl(ombrel_ssl libssl.a ombrel_crypto "OpenSSL's libssl")
 
 # Boost is header-only here: a folder that holds only a link to the host's boost headers.
 add_library(ombrel_boost INTERFACE)

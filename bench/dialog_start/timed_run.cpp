@@ -1,4 +1,5 @@
 #include "bench/dialog_start/timed_run.h"
+#include "bench/common/bench_clock.h"
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -14,16 +15,7 @@ namespace {
 constexpr DWORD kDialogTimeoutMs = 10000;
 constexpr DWORD kAnswerTimeoutMs = 3000;
 
-double NowMs() {
-    static const double perMs = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER c;
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / perMs;
-}
+using bench_common::NowMs;
 
 // What the hook callback fills in; a WinEvent callback has no context
 // argument, and the watch is one per thread.

@@ -24,8 +24,8 @@ namespace {
 
 using ZTSTD::CPointer;
 
-constexpr int c_nRounds = 9;
-constexpr int c_nReaders = 4;
+constexpr int kRounds = 9;
+constexpr int kReaders = 4;
 
 // Runs the two sides of a round, the container first in even rounds.
 void Alternate(int nRound, const std::function<void()>& par, const std::function<void()>& peer) {
@@ -46,11 +46,11 @@ double Time(F&& f) {
     return NowMs() - dStart;
 }
 
-// c_nReaders threads run work(reader) at once; the wall time of all of them.
+// kReaders threads run work(reader) at once; the wall time of all of them.
 double TimeReaders(const std::function<void(int)>& work) {
-    std::latch start(c_nReaders + 1);
+    std::latch start(kReaders + 1);
     std::vector<std::thread> threads;
-    for (int i = 0; i < c_nReaders; ++i) {
+    for (int i = 0; i < kReaders; ++i) {
         threads.emplace_back([&, i] {
             start.arrive_and_wait();
             work(i);
@@ -77,8 +77,8 @@ struct Run {
     }
 
     void BuildAndFree() {
-        Measure build{"build", c_nEntryCount}, drop{"free", c_nEntryCount}, both{"build + free", c_nEntryCount};
-        for (int r = 0; r < c_nRounds; ++r) {
+        Measure build{"build", kEntryCount}, drop{"free", kEntryCount}, both{"build + free", kEntryCount};
+        for (int r = 0; r < kRounds; ++r) {
             Alternate(
                 r,
                 [&] {
@@ -105,8 +105,8 @@ struct Run {
     }
 
     void Read(ZTPAR::Params* pPar, const StdTree& std) {
-        Measure look{"look up every name", c_nLookUpCount};
-        for (int r = 0; r < c_nRounds; ++r) {
+        Measure look{"look up every name", kLookUpCount};
+        for (int r = 0; r < kRounds; ++r) {
             Alternate(
                 r, [&] { look.par.Add(Time([&] { nParCheck = ParLookUp(pPar, names); })); },
                 [&] { look.peer.Add(Time([&] { nStdCheck = StdLookUp(std, names); })); });
@@ -117,8 +117,8 @@ struct Run {
                     "each look-up takes and gives back the claim and a reference on the value it hands out:"
                     " four interlocked operations, and the value object's own cache line, that the map has not");
 
-        Measure walk{"enumerate", c_nEntryCount};
-        for (int r = 0; r < c_nRounds; ++r) {
+        Measure walk{"enumerate", kEntryCount};
+        for (int r = 0; r < kRounds; ++r) {
             Alternate(
                 r, [&] { walk.par.Add(Time([&] { nParCheck = ParEnumerate(pPar); })); },
                 [&] { walk.peer.Add(Time([&] { nStdCheck = StdEnumerate(std); })); });
@@ -130,30 +130,30 @@ struct Run {
 
         // The claim word's shared path: readers of one tree, each starting at
         // another group.
-        Measure readers{"look up, 4 reader threads", c_nLookUpCount * c_nReaders};
-        std::vector<size_t> vecPar(c_nReaders), vecStd(c_nReaders);
-        for (int r = 0; r < c_nRounds; ++r) {
+        Measure readers{"look up, 4 reader threads", kLookUpCount * kReaders};
+        std::vector<size_t> vecPar(kReaders), vecStd(kReaders);
+        for (int r = 0; r < kRounds; ++r) {
             Alternate(
                 r,
                 [&] {
                     readers.par.Add(TimeReaders(
-                        [&](int i) { vecPar[i] = ParLookUp(pPar, names, i * c_nGroups / c_nReaders); }));
+                        [&](int i) { vecPar[i] = ParLookUp(pPar, names, i * kGroups / kReaders); }));
                 },
                 [&] {
                     readers.peer.Add(TimeReaders(
-                        [&](int i) { vecStd[i] = StdLookUp(std, names, i * c_nGroups / c_nReaders); }));
+                        [&](int i) { vecStd[i] = StdLookUp(std, names, i * kGroups / kReaders); }));
                 });
         }
-        for (int i = 0; i < c_nReaders; ++i)
+        for (int i = 0; i < kReaders; ++i)
             Expect("reader threads", vecPar[i], vecStd[i]);
         PrintMeasure(readers);
         goals.Note("look up, 4 reader threads", readers.par.Median(), readers.peer.Median());
     }
 
     void CloneAndFree(ZTPAR::Params* pPar, const StdTree& std) {
-        Measure clone{"clone", c_nEntryCount}, both{"clone + free", c_nEntryCount};
+        Measure clone{"clone", kEntryCount}, both{"clone + free", kEntryCount};
         bool bEqual = true;
-        for (int r = 0; r < c_nRounds; ++r) {
+        for (int r = 0; r < kRounds; ++r) {
             Alternate(
                 r,
                 [&] {
@@ -184,17 +184,17 @@ struct Run {
 
     void DuplicateAlone(ZTPAR::Params* pPar) {
         Samples dup;
-        for (int r = 0; r < c_nRounds; ++r) {
+        for (int r = 0; r < kRounds; ++r) {
             CPointer<ZTPAR::Params> p;
             dup.Add(Time([&] { pPar->Duplicate(&p); }));
         }
         std::printf("%-30s %-9s %10.2f %10.2f - %8.2f %10.1f  (no peer)\n", "duplicate", "ZTPAR", dup.Median(),
-                    dup.Min(), dup.Max(), dup.Median() * 1e6 / c_nEntryCount);
+                    dup.Min(), dup.Max(), dup.Median() * 1e6 / kEntryCount);
     }
 
     int Go() {
         std::printf("%u leaves (7 kinds) in %u containers, 3 deep; %d rounds, sides alternating\n",
-                    unsigned(c_nLeafCount), unsigned(c_nEntryCount - c_nLeafCount + 1), c_nRounds);
+                    unsigned(kLeafCount), unsigned(kEntryCount - kLeafCount + 1), kRounds);
         PrintHeader();
         BuildAndFree();
         CPointer<ZTPAR::Params> pPar = ParBuild(names);

@@ -12,8 +12,8 @@ namespace {
 
 // The std::map side's variant index of each type code.
 size_t KindIndex(int32_t nType) {
-    static const uint8_t c_index[] = {0, 0, 1, 2, 3, 2, 5, 6, 4, 4, 7, 0};
-    return c_index[static_cast<uint32_t>(nType) % sizeof(c_index)];
+    static const uint8_t kIndex[] = {0, 0, 1, 2, 3, 2, 5, 6, 4, 4, 7, 0};
+    return kIndex[static_cast<uint32_t>(nType) % sizeof(kIndex)];
 }
 
 template <class I, class D>
@@ -32,7 +32,7 @@ CPointer<ZTPAR::Value> ParLeaf(ZTPAR::ValuesFactory* pFactory, int i) {
         case Int: return Made<ZTPAR::IntValue>(static_cast<int32_t>(i));
         case Long: return Made<ZTPAR::LongValue>(static_cast<int64_t>(i) << 20);
         case Double: return Made<ZTPAR::DoubleValue>(i * 0.5);
-        case Date: return Made<ZTPAR::DateValue>(c_szDate);
+        case Date: return Made<ZTPAR::DateValue>(kDate);
         default: {
             CPointer<ZTPAR::BinaryValue> p;
             pFactory->CreateBinaryValue(&p);

@@ -1,4 +1,5 @@
 #include "rounds.h"
+#include "bench/common/bench_clock.h"
 
 #include <windows.h>
 
@@ -7,16 +8,7 @@
 
 namespace ParBench {
 
-double NowMs() {
-    static const double c_dTicksPerMs = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / c_dTicksPerMs;
-}
+double NowMs() { return bench_common::NowMs(); }
 
 double Samples::Median() const {
     std::vector<double> v = m_vecMs;

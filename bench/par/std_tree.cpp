@@ -15,7 +15,7 @@ StdValue StdLeaf(int i) {
         case Int: return static_cast<int32_t>(i);
         case Long: return static_cast<int64_t>(i) << 20;
         case Double: return i * 0.5;
-        case Date: return std::string(c_szDate);
+        case Date: return std::string(kDate);
         default: return std::vector<uint8_t>(data.bytes, data.bytes + sizeof(data.bytes));
     }
 }

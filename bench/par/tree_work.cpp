@@ -9,17 +9,17 @@ namespace ParBench {
 Names MakeNames() {
     Names names;
     wchar_t szw[32];
-    for (int i = 0; i < c_nGroups; ++i) {
+    for (int i = 0; i < kGroups; ++i) {
         swprintf(szw, 32, L"group_%02d", i);
         names.groups.push_back(szw);
     }
-    for (int i = 0; i < c_nSections; ++i) {
+    for (int i = 0; i < kSections; ++i) {
         swprintf(szw, 32, L"Section%02d", i);
         names.sections.push_back(szw);
     }
     // Out of name order, as real callers add them.
-    for (int i = 0; i < c_nLeaves; ++i) {
-        swprintf(szw, 32, L"value.%03d.name", (i * 37) % c_nLeaves);
+    for (int i = 0; i < kLeaves; ++i) {
+        swprintf(szw, 32, L"value.%03d.name", (i * 37) % kLeaves);
         names.leaves.push_back(szw);
     }
     return names;
@@ -28,9 +28,9 @@ Names MakeNames() {
 void FillLeaf(int i, LeafData& data) {
     switch (KindOf(i)) {
         case String: {
-            static const wchar_t c_szwPrefix[] = L"text of a string value ";
-            constexpr size_t nPrefix = sizeof(c_szwPrefix) / sizeof(wchar_t) - 1;
-            std::wmemcpy(data.szwText, c_szwPrefix, nPrefix);
+            static const wchar_t kPrefix[] = L"text of a string value ";
+            constexpr size_t nPrefix = sizeof(kPrefix) / sizeof(wchar_t) - 1;
+            std::wmemcpy(data.szwText, kPrefix, nPrefix);
             wchar_t szwDigits[12];
             int nDigits = 0;
             for (unsigned n = static_cast<unsigned>(i); n != 0 || nDigits == 0; n /= 10)

@@ -9,14 +9,14 @@
 
 namespace ParBench {
 
-constexpr int c_nGroups = 20;
-constexpr int c_nSections = 50;
-constexpr int c_nLeaves = 100;  // 20 x 50 x 100 = 100,000 leaves
-constexpr size_t c_nLeafCount = static_cast<size_t>(c_nGroups) * c_nSections * c_nLeaves;
+constexpr int kGroups = 20;
+constexpr int kSections = 50;
+constexpr int kLeaves = 100;  // 20 x 50 x 100 = 100,000 leaves
+constexpr size_t kLeafCount = static_cast<size_t>(kGroups) * kSections * kLeaves;
 // Every entry of the tree: leaves, sections and groups.
-constexpr size_t c_nEntryCount = c_nLeafCount + static_cast<size_t>(c_nGroups) * c_nSections + c_nGroups;
+constexpr size_t kEntryCount = kLeafCount + static_cast<size_t>(kGroups) * kSections + kGroups;
 // Every name looked up by a walk: the leaves and the containers on the way.
-constexpr size_t c_nLookUpCount = c_nEntryCount;
+constexpr size_t kLookUpCount = kEntryCount;
 
 struct Names {
     std::vector<std::wstring> groups, sections, leaves;
@@ -35,6 +35,6 @@ struct LeafData {
 };
 void FillLeaf(int i, LeafData& data);
 
-constexpr const char* c_szDate = "2024-05-17";
+constexpr const char* kDate = "2024-05-17";
 
 }  // namespace ParBench

@@ -24,17 +24,17 @@ namespace {
 using ZTSTD::CPointer;
 using Bytes = std::vector<uint8_t>;
 
-constexpr int c_nGroups = 20;
-constexpr int c_nSections = 50;
-constexpr int c_nLeaves = 100;  // 20 x 50 x 100 = 100,000 leaves
-constexpr int c_nRounds = 7;
-constexpr double c_dGoal = 1.5;
+constexpr int kGroups = 20;
+constexpr int kSections = 50;
+constexpr int kLeaves = 100;  // 20 x 50 x 100 = 100,000 leaves
+constexpr int kRounds = 7;
+constexpr double kGoal = 1.5;
 
 std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 std::wstring GroupName(int i) { return L"group_" + std::to_wstring(i); }
 std::wstring SectionName(int i) { return L"Section" + std::to_wstring(i); }
-std::wstring LeafName(int i) { return L"value." + std::to_wstring((i * 37) % c_nLeaves) + L".name"; }
+std::wstring LeafName(int i) { return L"value." + std::to_wstring((i * 37) % kLeaves) + L".name"; }
 
 CPointer<ZTPAR::Value> OurLeaf(ZTPAR::ValuesFactory* pFactory, int i) {
     switch (i % 7) {
@@ -96,13 +96,13 @@ CPointer<ZTPAR::Params> OurTree() {
     CPointer<ZTPAR::Params> pRoot;
     ZTPAR_CreateParams(&pRoot);
     int n = 0;
-    for (int g = 0; g < c_nGroups; ++g) {
+    for (int g = 0; g < kGroups; ++g) {
         CPointer<ZTPAR::Params> pGroup;
         ZTPAR_CreateParams(&pGroup);
-        for (int s = 0; s < c_nSections; ++s) {
+        for (int s = 0; s < kSections; ++s) {
             CPointer<ZTPAR::Params> pSection;
             ZTPAR_CreateParams(&pSection);
-            for (int l = 0; l < c_nLeaves; ++l)
+            for (int l = 0; l < kLeaves; ++l)
                 pSection->AddValue(LeafName(l).c_str(), OurLeaf(pFactory, n++));
             CPointer<ZTPAR::ParamsValue> pValue;
             ZTPAR::CreateValue(pSection.Get(), &pValue);
@@ -118,11 +118,11 @@ CPointer<ZTPAR::Params> OurTree() {
 nlohmann::json JsonTree() {
     nlohmann::json root = nlohmann::json::object();
     int n = 0;
-    for (int g = 0; g < c_nGroups; ++g) {
+    for (int g = 0; g < kGroups; ++g) {
         nlohmann::json group = nlohmann::json::object();
-        for (int s = 0; s < c_nSections; ++s) {
+        for (int s = 0; s < kSections; ++s) {
             nlohmann::json section = nlohmann::json::object();
-            for (int l = 0; l < c_nLeaves; ++l)
+            for (int l = 0; l < kLeaves; ++l)
                 section[Narrow(LeafName(l))] = JsonLeaf(n++);
             group[Narrow(SectionName(s))] = std::move(section);
         }
@@ -155,7 +155,7 @@ size_t OurRound(ZTPAR::Params* pTree, uint32_t dwFlags) {
     CPointer<ZTPAR::Params> pRead;
     uint32_t dwRead = 0;
     ZTPAR_DeserializeFromMemory(block.data(), static_cast<uint32_t>(block.size()), &dwRead, &pRead, nullptr);
-    if (!pRead || pRead->GetSize() != c_nGroups)
+    if (!pRead || pRead->GetSize() != kGroups)
         std::printf("our read came back wrong\n");
     return block.size();
 }
@@ -163,7 +163,7 @@ size_t OurRound(ZTPAR::Params* pTree, uint32_t dwFlags) {
 size_t JsonRound(const nlohmann::json& tree) {
     const std::vector<uint8_t> block = nlohmann::json::to_msgpack(tree);
     const nlohmann::json read = nlohmann::json::from_msgpack(block);
-    if (read.size() != c_nGroups)
+    if (read.size() != kGroups)
         std::printf("the peer's read came back wrong\n");
     return block.size();
 }
@@ -178,7 +178,7 @@ int main() {
         const nlohmann::json tree = JsonTree();
         double dOurs = 1e9, dPeer = 1e9, dCompressed = 1e9;
         size_t nOurs = 0, nPeer = 0, nCompressed = 0;
-        for (int r = 0; r < c_nRounds; ++r) {
+        for (int r = 0; r < kRounds; ++r) {
             // Alternate which side goes first, so neither always meets a warm cache.
             for (int side = 0; side < 2; ++side) {
                 const double t0 = Now();
@@ -201,9 +201,9 @@ int main() {
                     static_cast<unsigned>(nPeer));
         std::printf("binary form compressed (level 1), the same:    %8.2f ms, %8u bytes\n", dCompressed * 1e3,
                     static_cast<unsigned>(nCompressed));
-        std::printf("ratio (peer time / ours): %.2fx, goal >= %.1fx\n", dRatio, c_dGoal);
-        if (dRatio < c_dGoal) {
-            std::printf("GOAL MISSED: the binary form is not %.1fx faster than MessagePack\n", c_dGoal);
+        std::printf("ratio (peer time / ours): %.2fx, goal >= %.1fx\n", dRatio, kGoal);
+        if (dRatio < kGoal) {
+            std::printf("GOAL MISSED: the binary form is not %.1fx faster than MessagePack\n", kGoal);
             nExit = 1;
         }
     } catch (ZTERR::Error* pError) {

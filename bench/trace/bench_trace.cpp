@@ -59,44 +59,46 @@ void TraceLines(int nLines) {
         ZTSTDTRC::Trace(1, L"BENCH", L"bench line %d with a payload %ls\n", i, kPayload);
 }
 
-double RunTracer() {
-    const std::wstring wstrFile = TempFile(L"bench_trace_tracer.log");
+// Seconds the work takes with the process's trace going to szwFile (none:
+// no file) at level 1.
+template <class Work>
+double SecondsTracingTo(const wchar_t* szwFile, Work work) {
     ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer();
-    pTracer->StartTraceFile(1, wstrFile.c_str());
+    pTracer->StartTraceFile(1, szwFile);
     LARGE_INTEGER a, b;
     QueryPerformanceCounter(&a);
-    TraceLines(kLines);
+    work();
     QueryPerformanceCounter(&b);
     pTracer->StartTraceFile(0, nullptr);
+    return Seconds(a, b);
+}
+
+// Lines a second with the trace going to szwFile.
+double LinesPerSecondTo(const wchar_t* szwFile) {
+    return kLines / SecondsTracingTo(szwFile, [] { TraceLines(kLines); });
+}
+
+double RunTracer() {
+    const std::wstring wstrFile = TempFile(L"bench_trace_tracer.log");
+    const double dRate = LinesPerSecondTo(wstrFile.c_str());
     DeleteFileW(wstrFile.c_str());
-    return kLines / Seconds(a, b);
+    return dRate;
 }
 
 // The same calls with no file: what building the lines costs.
 double RunFormatOnly() {
-    ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer();
-    pTracer->StartTraceFile(1, nullptr);
-    LARGE_INTEGER a, b;
-    QueryPerformanceCounter(&a);
-    TraceLines(kLines);
-    QueryPerformanceCounter(&b);
-    pTracer->StartTraceFile(0, nullptr);
-    return kLines / Seconds(a, b);
+    return LinesPerSecondTo(nullptr);
 }
 
 // Nanoseconds per trace call whose level is above the level in force.
 double RunDisabledLevel() {
     const std::wstring wstrFile = TempFile(L"bench_trace_disabled.log");
-    ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer();
-    pTracer->StartTraceFile(1, wstrFile.c_str());
-    LARGE_INTEGER a, b;
-    QueryPerformanceCounter(&a);
-    for (int i = 0; i < kDisabledCalls; ++i)
-        ZTSTDTRC::Trace(5, L"BENCH", L"bench line %d with a payload %ls\n", i, kPayload);
-    QueryPerformanceCounter(&b);
-    pTracer->StartTraceFile(0, nullptr);
+    const double dSeconds = SecondsTracingTo(wstrFile.c_str(), [] {
+        for (int i = 0; i < kDisabledCalls; ++i)
+            ZTSTDTRC::Trace(5, L"BENCH", L"bench line %d with a payload %ls\n", i, kPayload);
+    });
     DeleteFileW(wstrFile.c_str());
-    return Seconds(a, b) * 1e9 / kDisabledCalls;
+    return dSeconds * 1e9 / kDisabledCalls;
 }
 
 // One WriteFile per line on a handle opened for appending, as a log is; the
@@ -192,19 +194,12 @@ Shared RunWithPartner() {
             break;
         Sleep(10);
     }
-    ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer();
-    pTracer->StartTraceFile(1, wstrFile.c_str());
-    LARGE_INTEGER a, b;
-    QueryPerformanceCounter(&a);
-    TraceLines(kLines);
-    QueryPerformanceCounter(&b);
-    pTracer->StartTraceFile(0, nullptr);
+    result.dRate = LinesPerSecondTo(wstrFile.c_str());
     SetEvent(hStop);
     WaitForSingleObject(pi.hProcess, 30000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     CloseHandle(hStop);
-    result.dRate = kLines / Seconds(a, b);
 
     // Whole lines only: each of ours once, the partner's counted.
     FILE* pFile = _wfopen(wstrFile.c_str(), L"rb");

@@ -7,6 +7,7 @@
 
 #include "rovik/ombrel/globals.h"
 #include "rovik/ombrel/request.h"
+#include "rovik/ombrel/restartrequest.h"
 #include "rovik/ombrel/restartprompt_clock.h"
 #include "rovik/ombrel/restartprompt_res.h"
 #include "std/err/errapi.h"
@@ -25,12 +26,7 @@ constexpr UINT kTickMs = 500;
 
 struct RestartPromptParams {
     HINSTANCE hInstance;
-    bool bAsk;
-    int32_t nAskPeriod;
-    bool bForce;
-    int32_t nForceTime;
-    bool bImmediately;
-    int64_t llStartTime;
+    RestartRequest request;
     // What the prompt ended with; ShowRestartPrompt hands it back.
     int nAnswer;
 };
@@ -49,7 +45,7 @@ int64_t Now()
 RestartPromptClock& Clock()
 {
     static RestartPromptClock clock = [] {
-        const RestartPromptParams& params = *g_pRestartParams;
+        const RestartRequest& params = g_pRestartParams->request;
         return RestartPromptClock(
             ComputeForcedTime(params.bForce, params.nForceTime, params.bImmediately, params.llStartTime),
             ComputeEffectiveAskPeriod(params.bAsk, params.nAskPeriod), Now());
@@ -223,12 +219,7 @@ int ShowRestartPrompt(bool bAsk, int32_t nAskPeriod, bool bForce, int32_t nForce
 {
     RestartPromptParams params{};
     params.hInstance = ::GetModuleHandleW(nullptr);
-    params.bAsk = bAsk;
-    params.nAskPeriod = nAskPeriod;
-    params.bForce = bForce;
-    params.nForceTime = nForceTime;
-    params.bImmediately = bImmediately;
-    params.llStartTime = llStartTime;
+    params.request = {bImmediately, bForce, nForceTime, bAsk, nAskPeriod, llStartTime};
 
     g_pRestartParams = &params;
     // The answer is what the prompt ended with, not the dialog box's result: a

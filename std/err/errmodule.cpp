@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "std/base/ztsharedslot.h"
 #include "std/err/cerror.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
@@ -50,12 +51,7 @@ void Swap(ZTSTD::CriticalSection* pErrorLock, ZTSTD::CriticalSection* pTableLock
 
 template <class T>
 ZTSTD::CPointer<T> Take(T* const& pSlot) {
-    AcquireSRWLockShared(&g_stateLock);
-    T* p = pSlot;
-    if (p)
-        p->AddRef();
-    ReleaseSRWLockShared(&g_stateLock);
-    return ZTSTD::CPointer<T>(p);
+    return ZTSTD::TakeShared(g_stateLock, pSlot);
 }
 
 // Errors raised before the module start (or after its stop) start it.

@@ -8,6 +8,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
+#include "std/base/ztsharedslot.h"
 #include "std/err/errloc.h"
 #include "std/io/ztmd5.h"
 #include "std/trc/trace.h"
@@ -25,12 +26,7 @@ std::map<std::string, std::wstring>& Table() {
 }
 
 ZTSTD::CPointer<ZTSTD::CriticalSection> StringsLock() {
-    AcquireSRWLockShared(&g_lockGuard);
-    ZTSTD::CriticalSection* pLock = g_pStringsLock;
-    if (pLock)
-        pLock->AddRef();
-    ReleaseSRWLockShared(&g_lockGuard);
-    return ZTSTD::CPointer<ZTSTD::CriticalSection>(pLock);
+    return ZTSTD::TakeShared(g_lockGuard, g_pStringsLock);
 }
 
 ZTSTD::CPointer<ZTSTD::CriticalSection> StringsLockOrStop() {
@@ -79,7 +75,7 @@ std::string ZTSTD::LocalizationKey(const wchar_t* szwText) {
     unsigned char digest[16] = {};
     for (size_t i = 0; i < 16 && 2 * i + 1 < wstrHex.size(); ++i)
         digest[i] = static_cast<unsigned char>(HexDigit(wstrHex[2 * i]) * 16 + HexDigit(wstrHex[2 * i + 1]));
-    static const char c_szAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
+    static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
     std::string strKey = "L_";
     // The digest as one 128-bit little-endian number, six bits per character.
     for (int i = 0; i < 22; ++i) {
@@ -89,7 +85,7 @@ std::string ZTSTD::LocalizationKey(const wchar_t* szwText) {
             if (nBit < 128)
                 nSymbol |= ((digest[nBit / 8] >> (nBit % 8)) & 1u) << b;
         }
-        const char c = c_szAlphabet[nSymbol];
+        const char c = kAlphabet[nSymbol];
         if (c == '/')
             strKey += '_';
         else if (c == '+')

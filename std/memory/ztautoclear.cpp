@@ -15,31 +15,14 @@ void ChunkBytes(void* p, void*& pData, size_t& nSize) {
     nSize = pChunk->GetDataSize();
 }
 
-template <class T>
-void ReleaseAs(void* p) {
-    static_cast<T*>(p)->Release();
-}
-
 }  // namespace
 
 AutoClear::AutoClear(ZTSTD::MemoryChunk* pChunk) noexcept {
-    if (!pChunk)
-        return;
-    pChunk->AddRef();
-    m_pObject = pChunk;
-    m_nKind = Chunk;
-    m_pfnBytes = ChunkBytes<ZTSTD::MemoryChunk>;
-    m_pfnRelease = ReleaseAs<ZTSTD::MemoryChunk>;
+    Hold(pChunk, Chunk, ChunkBytes<ZTSTD::MemoryChunk>);
 }
 
 AutoClear::AutoClear(ZTSTD::MemoryChunk2* pChunk) noexcept {
-    if (!pChunk)
-        return;
-    pChunk->AddRef();
-    m_pObject = pChunk;
-    m_nKind = Chunk2;
-    m_pfnBytes = ChunkBytes<ZTSTD::MemoryChunk2>;
-    m_pfnRelease = ReleaseAs<ZTSTD::MemoryChunk2>;
+    Hold(pChunk, Chunk2, ChunkBytes<ZTSTD::MemoryChunk2>);
 }
 
 AutoClear::AutoClear(AutoClear&& other) noexcept

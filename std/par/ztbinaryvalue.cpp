@@ -10,7 +10,7 @@
 namespace ZTPAR {
 
 namespace {
-constexpr const char c_szSizeRule[] = "(value && bytes > 0) || (bytes == 0)";
+constexpr const char kSizeRule[] = "(value && bytes > 0) || (bytes == 0)";
 }  // namespace
 
 void CBinaryValue::Drop() noexcept {
@@ -33,7 +33,7 @@ void CBinaryValue::SetValue(void* pData, size_t nSize, FreeBufferCallback pCallb
     if (!pCallback)
         ZTSTD_THROW_BAD_PARAM("callback");
     if (!pData && nSize > 0)
-        ZTSTD_THROW_ASSERTION(c_szSizeRule);
+        ZTSTD_THROW_ASSERTION(kSizeRule);
     m_pShareCount = new (std::nothrow) LONG(1);
     if (!m_pShareCount)
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
@@ -46,7 +46,7 @@ void CBinaryValue::SetValue(void* pData, size_t nSize, FreeBufferCallback pCallb
 void CBinaryValue::SetValue(const void* pData, size_t nSize) {
     Drop();
     if (!pData && nSize > 0)
-        ZTSTD_THROW_ASSERTION(c_szSizeRule);
+        ZTSTD_THROW_ASSERTION(kSizeRule);
     if (!pData || nSize == 0)
         return;
     ZTSTD::CPointer<ZTSTD::MemoryChunk> pChunk;

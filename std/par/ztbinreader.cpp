@@ -14,7 +14,7 @@ namespace ZTPAR {
 
 namespace {
 
-constexpr size_t kProbeBytes = sizeof(c_achZlibPrefix);
+constexpr size_t kProbeBytes = sizeof(kZlibPrefix);
 constexpr size_t kMinCompressedInput = 8192;
 
 }  // namespace
@@ -74,9 +74,7 @@ void CBinReader::StartInflate() {
     try {
         zlib_chk(inflateInit2(m_pInflate.get(), -15), __LINE__);
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-        ZTERR_TRACE_CAUGHT(5, pError, L"ZTPAR", "ZTPAR::CBinReader::FillBuffer");
-        ZTERR_TRACE_CAUGHT(4, pError, L"ZTPAR", "ZTPAR::CBinReader::FillBuffer");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(4, L"ZTPAR", "ZTPAR::CBinReader::FillBuffer"));
         m_pInflate.reset();
         ZTERR_RethrowError(pError.Detach());
     }
@@ -124,7 +122,7 @@ void CBinReader::FillBuffer() {
     if (m_bFirstFill) {
         unsigned char achProbe[kProbeBytes];
         const uint32_t nGot = m_pStream->Read(achProbe, sizeof(achProbe));
-        if (nGot == sizeof(achProbe) && std::memcmp(achProbe, c_achZlibPrefix, sizeof(achProbe)) == 0) {
+        if (nGot == sizeof(achProbe) && std::memcmp(achProbe, kZlibPrefix, sizeof(achProbe)) == 0) {
             StartInflate();
         } else {
             m_nFill = std::min<size_t>(nGot, sizeof(achProbe));

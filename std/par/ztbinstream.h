@@ -18,7 +18,10 @@ namespace ZTPAR {
 
 using CrcState = boost::crc_32_type;
 
-inline constexpr char c_achZlibPrefix[4] = {'Z', 'L', 'I', 'B'};
+// A CRC state when the caller asked for the sum, else none.
+std::unique_ptr<CrcState> NewCrcStateIf(bool bWanted);
+
+inline constexpr char kZlibPrefix[4] = {'Z', 'L', 'I', 'B'};
 
 // Ends the zlib stream (a no-op when its set-up failed) and frees it.
 struct DeflateEnd {
@@ -97,10 +100,10 @@ public:
     // Feeds the CRC with the bytes consumed since the last fill.
     void FeedConsumed();
 
-    uint32_t GetCountLimit() const { return m_pInflate ? c_nCompressedCountLimit : m_nCountLimit; }
+    uint32_t GetCountLimit() const { return m_pInflate ? kCompressedCountLimit : m_nCountLimit; }
     bool IsCompressed() const { return m_pInflate != nullptr; }
 
-    static constexpr uint32_t c_nCompressedCountLimit = 0x0FFFFFFF;
+    static constexpr uint32_t kCompressedCountLimit = 0x0FFFFFFF;
 
 private:
     void ReadRefilling(unsigned char* pDest, size_t n);

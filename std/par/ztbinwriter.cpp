@@ -57,15 +57,13 @@ CBinWriter::CBinWriter(WriteStream* pStream, uint32_t dwFlags, CrcState* pCrc, i
         zlib_chk(deflateInit2(m_pDeflate.get(), bBest ? 9 : 1, Z_DEFLATED, -15, bBest ? 9 : 8, Z_DEFAULT_STRATEGY),
                  __LINE__);
     } catch (...) {
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-        ZTERR_TRACE_CAUGHT(5, pError, L"ZTPAR", "ZTPAR::CBinWriter::CBinWriter");
-        ZTERR_TRACE_CAUGHT(4, pError, L"ZTPAR", "ZTPAR::CBinWriter::CBinWriter");
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(4, L"ZTPAR", "ZTPAR::CBinWriter::CBinWriter"));
         m_pDeflate.reset();
         ZTERR_RethrowError(pError.Detach());
     }
     // The prefix is no data: it bypasses the buffer and the CRC.
     if (m_pStream)
-        m_pStream->Write(c_achZlibPrefix, sizeof(c_achZlibPrefix));
+        m_pStream->Write(kZlibPrefix, sizeof(kZlibPrefix));
 }
 
 CBinWriter::~CBinWriter() {

@@ -22,7 +22,7 @@ char* CopyText(const char* szText, int nLine) {
 }  // namespace
 
 // Never freed: the text of every value that owns none.
-const char CDateValue::c_szEmpty[] = "";
+const char CDateValue::kEmpty[] = "";
 
 CDateValue::~CDateValue() {
     if (m_bOwned)
@@ -55,7 +55,7 @@ int32_t CDateValue::Compare(Value* pValue) {
 void CDateValue::SetValue(const char* szValue) {
     // The copy is made before the old text goes, so a value can be set from
     // its own text.
-    const char* szNew = szValue ? CopyText(szValue, __LINE__) : c_szEmpty;
+    const char* szNew = szValue ? CopyText(szValue, __LINE__) : kEmpty;
     if (m_bOwned)
         std::free(const_cast<char*>(m_szText));
     m_szText = szNew;

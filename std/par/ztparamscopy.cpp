@@ -27,43 +27,53 @@ void Append(ParamsMap& map, const ParamsMap::Entry& source, ZTSTD::CPointer<Valu
     map.Append(ShareName(pPool, source.pName), std::move(value));
 }
 
+// The clone's one reference passes to its holder.
+ZTSTD::CPointer<Value> ClonedValue(Value* pValue) {
+    ZTSTD::CPointer<Value> pClone;
+    pValue->Clone(&pClone);
+    return pClone;
+}
+
+// The entries of the container that CopyFrom and MoveFrom take from.
+const ParamsMap& SourceMap(Params* pSrc) {
+    if (!pSrc)
+        ZTSTD_THROW_BAD_PARAM("pSrc");
+    return CParamsImpl::From(pSrc)->GetInternalData();
+}
+
+// Clone and Duplicate: a new container with the source's names in order and
+// a value made from each of the source's.
+template <class MakeValue>
+void CopyInOrder(const ParamsMap& source, Params** ppParams, MakeValue makeValue) {
+    ZTSTD::CPointer<Params> pCopy;
+    ParamsMap& copy = NewFilledInOrder(pCopy, source.size());
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
+    for (const auto& entry : source)
+        Append(copy, entry, makeValue(entry.pValue), pPool);
+    *ppParams = pCopy.Detach();
+}
+
 }  // namespace
 
 void CParamsImpl::Clone(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
-    ZTSTD::CPointer<Params> pCopy;
-    ParamsMap& copy = NewFilledInOrder(pCopy, m_map.size());
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : m_map) {
-        // The clone's one reference passes to the copy.
-        ZTSTD::CPointer<Value> pClone;
-        entry.pValue->Clone(&pClone);
-        Append(copy, entry, std::move(pClone), pPool);
-    }
-    *ppParams = pCopy.Detach();
+    CopyInOrder(m_map, ppParams, ClonedValue);
 }
 
 void CParamsImpl::Duplicate(Params** ppParams) {
     ZTSTD_CHECK_OUT_PARAM(ppParams);
     ClaimScope claim(*this, ClaimScope::Reader);
-    ZTSTD::CPointer<Params> pCopy;
-    ParamsMap& copy = NewFilledInOrder(pCopy, m_map.size());
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : m_map) {
-        Value* pValue = entry.pValue;
-        if (pValue->GetType() != PARAMS_T) {
-            Append(copy, entry, HeldValue(pValue), pPool);
-            continue;
-        }
+    CopyInOrder(m_map, ppParams, [](Value* pValue) {
+        if (pValue->GetType() != PARAMS_T)
+            return HeldValue(pValue);
         ZTSTD::CPointer<Params> pInnerCopy;
         if (Params* pInner = static_cast<ParamsValue*>(pValue)->GetValue())
             pInner->Duplicate(&pInnerCopy);
         ZTSTD::CPointer<ParamsValue> pNewValue;
         CreateValue(pInnerCopy.Get(), &pNewValue);
-        Append(copy, entry, ZTSTD::CPointer<Value>(pNewValue.Detach()), pPool);
-    }
-    *ppParams = pCopy.Detach();
+        return ZTSTD::CPointer<Value>(pNewValue.Detach());
+    });
 }
 
 int32_t CParamsImpl::Compare(Params* pParams) {
@@ -86,27 +96,22 @@ int32_t CParamsImpl::Compare(Params* pParams) {
     return 0;
 }
 
+void CParamsImpl::StoreEachNoClaim(Params* pSrc, bool bClones) {
+    CheckWritable();
+    const ParamsMap& source = SourceMap(pSrc);
+    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
+    for (const auto& entry : source)
+        StoreSharedNoClaim(entry, bClones ? ClonedValue(entry.pValue) : HeldValue(entry.pValue), pPool);
+}
+
 void CParamsImpl::CopyFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
-    CheckWritable();
-    if (!pSrc)
-        ZTSTD_THROW_BAD_PARAM("pSrc");
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : From(pSrc)->m_map) {
-        ZTSTD::CPointer<Value> pClone;
-        entry.pValue->Clone(&pClone);
-        StoreSharedNoClaim(entry, std::move(pClone), pPool);
-    }
+    StoreEachNoClaim(pSrc, true);
 }
 
 void CParamsImpl::MoveFrom(Params* pSrc) {
     ClaimScope claim(*this, ClaimScope::Writer);
-    CheckWritable();
-    if (!pSrc)
-        ZTSTD_THROW_BAD_PARAM("pSrc");
-    const ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::GetProcessPool();
-    for (const auto& entry : From(pSrc)->m_map)
-        StoreSharedNoClaim(entry, HeldValue(entry.pValue), pPool);
+    StoreEachNoClaim(pSrc, false);
     // Still under this container's writer claim: a move from itself meets it
     // in the source's Clear and ends the process.
     pSrc->Clear();

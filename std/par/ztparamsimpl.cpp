@@ -38,6 +38,12 @@ void CParamsImpl::CheckWritable() const {
         ZTSTD_FatalStop();
 }
 
+ParamsMap::Place CParamsImpl::WriterPlace(const wchar_t* szwName, bool& bFound) {
+    CheckWritable();
+    const NameRef name = InternName(szwName);
+    return m_map.LowerBound(szwName, bFound);
+}
+
 void CParamsImpl::StoreNoClaim(NameRef&& name, ZTSTD::CPointer<Value>&& value) {
     const wchar_t* szwName = ZTPAR_STRPOOL::TextOf(name.get());
     bool bFound = false;
@@ -84,10 +90,8 @@ void CParamsImpl::ReplaceValue(const wchar_t* szwName, Value* pValue) {
 bool CParamsImpl::DeleteValue(const wchar_t* szwName, bool bFailIfAbsent) {
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
-    CheckWritable();
-    const NameRef name = InternName(szwName);
     bool bFound = false;
-    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
+    const ParamsMap::Place place = WriterPlace(szwName, bFound);
     if (!bFound) {
         if (bFailIfAbsent)
             ThrowAbsent(szwName, __LINE__);
@@ -101,10 +105,8 @@ void CParamsImpl::SetValue(const wchar_t* szwName, Value* pValue) {
     CheckObject(pValue, "value", __LINE__);
     CheckName(szwName, __LINE__);
     ClaimScope claim(*this, ClaimScope::Writer);
-    CheckWritable();
-    const NameRef name = InternName(szwName);
     bool bFound = false;
-    const ParamsMap::Place place = m_map.LowerBound(szwName, bFound);
+    const ParamsMap::Place place = WriterPlace(szwName, bFound);
     if (!bFound)
         ThrowAbsent(szwName, __LINE__);
     m_map.ReplaceAt(place, HeldValue(pValue));

@@ -54,7 +54,13 @@ private:
     // entry needs it.
     void StoreSharedNoClaim(const ParamsMap::Entry& source, ZTSTD::CPointer<Value>&& value,
                             ZTPAR_STRPOOL::StringsPool* pPool);
+    // CopyFrom's and MoveFrom's store of every entry of pSrc: clones of its
+    // values or the values themselves.
+    void StoreEachNoClaim(Params* pSrc, bool bClones);
     void CheckWritable() const;
+    // For a writer holding the claim: stops on a frozen container, takes the
+    // name through the pool as every write does, and finds the entry's place.
+    ParamsMap::Place WriterPlace(const wchar_t* szwName, bool& bFound);
 
     // 0 free, n > 0 readers, -1 one writer; changed only by interlocked calls.
     volatile LONG m_nClaim = 0;

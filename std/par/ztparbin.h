@@ -12,14 +12,14 @@
 
 namespace ZTPAR {
 
-inline constexpr char c_achBinaryMarker[16] = {'<', '!', '-', '-', 'Z', 'T', 'P', 'A',
+inline constexpr char kBinaryMarker[16] = {'<', '!', '-', '-', 'Z', 'T', 'P', 'A',
                                                'R', 'B', 'I', 'N', ' ', '-', '-', '>'};
-inline constexpr uint32_t c_nBinaryHeaderLength = 28;
-inline constexpr uint32_t c_nNullContainer = 0xFFFFFFFF;
+inline constexpr uint32_t kBinaryHeaderLength = 28;
+inline constexpr uint32_t kNullContainer = 0xFFFFFFFF;
 
 // Containers and arrays nest at most this deep in either direction: deeper
 // input would exhaust the stack of the thread that reads it.
-inline constexpr int c_nMaxNesting = 128;
+inline constexpr int kMaxNesting = 128;
 
 // Lives on the stack for one write: counting does nothing.
 class CParamsBinWriter : public EnumValuesCallback {

@@ -22,6 +22,15 @@ constexpr size_t kDefaultBuffer = 65536;
 constexpr size_t kFirstStep = 65536;
 constexpr size_t kFirstArrayStep = 1024;
 
+// A new value of the factory's kind, set to the datum read.
+template <class TValue, class TDatum>
+void NewValue(ValuesFactory* pFactory, void (ValuesFactory::*create)(TValue**), TDatum datum, Value** ppValue) {
+    ZTSTD::CPointer<TValue> p;
+    (pFactory->*create)(&p);
+    p->SetValue(datum);
+    *ppValue = p.Detach();
+}
+
 [[noreturn]] void ThrowCorrupt(int nLine) {
     ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::CorruptData, __FILE__, nLine, nullptr);
 }
@@ -50,7 +59,7 @@ uint32_t CParamsBinReader::ReadCount() {
 }
 
 void CParamsBinReader::EnterNesting() {
-    if (++m_nDepth > c_nMaxNesting)
+    if (++m_nDepth > kMaxNesting)
         ThrowCorrupt(__LINE__);
 }
 
@@ -95,7 +104,7 @@ void CParamsBinReader::ReadParamsBinary(Params** ppParams) {
 
 bool CParamsBinReader::ReadEntries(Params* pParams) {
     const uint32_t nCount = m_reader.ReadField<uint32_t>();
-    if (nCount == c_nNullContainer)
+    if (nCount == kNullContainer)
         return false;
     if (static_cast<int32_t>(nCount) < 0 || nCount > m_reader.GetCountLimit())
         ThrowCorrupt(__LINE__);
@@ -196,52 +205,23 @@ void CParamsBinReader::ReadValueBinary(Value** ppValue) {
         return;
     case STRING_T + 1:
         return ReadString(ppValue);
-    case BOOL_T + 1: {
-        ZTSTD::CPointer<BoolValue> p;
-        m_pFactory->CreateBoolValue(&p);
-        p->SetValue(m_reader.ReadField<uint8_t>() != 0);
-        *ppValue = p.Detach();
-        return;
-    }
-    case INT_T + 1: {
-        ZTSTD::CPointer<IntValue> p;
-        m_pFactory->CreateIntValue(&p);
-        p->SetValue(m_reader.ReadField<int32_t>());
-        *ppValue = p.Detach();
-        return;
-    }
-    case LONG_T + 1: {
-        ZTSTD::CPointer<LongValue> p;
-        m_pFactory->CreateLongValue(&p);
-        p->SetValue(m_reader.ReadField<int64_t>());
-        *ppValue = p.Detach();
-        return;
-    }
-    case DATE_TIME_T + 1: {
-        ZTSTD::CPointer<DateTimeValue> p;
-        m_pFactory->CreateDateTimeValue(&p);
-        p->SetValue(static_cast<int32_t>(m_reader.ReadField<int64_t>()));
-        *ppValue = p.Detach();
-        return;
-    }
+    case BOOL_T + 1:
+        return NewValue(m_pFactory.Get(), &ValuesFactory::CreateBoolValue, m_reader.ReadField<uint8_t>() != 0, ppValue);
+    case INT_T + 1:
+        return NewValue(m_pFactory.Get(), &ValuesFactory::CreateIntValue, m_reader.ReadField<int32_t>(), ppValue);
+    case LONG_T + 1:
+        return NewValue(m_pFactory.Get(), &ValuesFactory::CreateLongValue, m_reader.ReadField<int64_t>(), ppValue);
+    case DATE_TIME_T + 1:
+        return NewValue(m_pFactory.Get(), &ValuesFactory::CreateDateTimeValue,
+                        static_cast<int32_t>(m_reader.ReadField<int64_t>()), ppValue);
     case DATE_T + 1:
         return ReadDate(ppValue);
     case BINARY_T + 1:
         return ReadBinary(ppValue);
-    case FLOAT_T + 1: {
-        ZTSTD::CPointer<FloatValue> p;
-        m_pFactory->CreateFloatValue(&p);
-        p->SetValue(m_reader.ReadField<float>());
-        *ppValue = p.Detach();
-        return;
-    }
-    case DOUBLE_T + 1: {
-        ZTSTD::CPointer<DoubleValue> p;
-        m_pFactory->CreateDoubleValue(&p);
-        p->SetValue(m_reader.ReadField<double>());
-        *ppValue = p.Detach();
-        return;
-    }
+    case FLOAT_T + 1:
+        return NewValue(m_pFactory.Get(), &ValuesFactory::CreateFloatValue, m_reader.ReadField<float>(), ppValue);
+    case DOUBLE_T + 1:
+        return NewValue(m_pFactory.Get(), &ValuesFactory::CreateDoubleValue, m_reader.ReadField<double>(), ppValue);
     case PARAMS_T + 1:
         return ReadNestedParams(ppValue);
     case ARRAY_T + 1:
@@ -263,20 +243,15 @@ void ZTPAR_DeserializeFromStream(ZTPAR::ReadStream* pFs, uint32_t dwOptions, ZTP
         ZTSTD_THROW_BAD_PARAM("ppParams");
     if (pFormat->nSize != sizeof(ZTPAR::SerFormat))
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
-    std::unique_ptr<ZTPAR::CrcState> pCrcState;
-    if (pCrc) {
-        pCrcState.reset(new (std::nothrow) ZTPAR::CrcState);
-        if (!pCrcState)
-            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
-    }
+    const std::unique_ptr<ZTPAR::CrcState> pCrcState = ZTPAR::NewCrcStateIf(pCrc != nullptr);
     const size_t nBuffer = nSizeHint > 0 && nSizeHint < ZTPAR::kDefaultBuffer ? nSizeHint : ZTPAR::kDefaultBuffer;
     const uint32_t nLimit = nSizeHint ? nSizeHint : ZTPAR::kDefaultCountLimit;
     ZTPAR::CBinReader reader(pFs, pCrcState.get(), nBuffer, nLimit, nSizeHint);
 
     ZTSTD::CPointer<ZTPAR::Params> pParams;
-    char achMarker[sizeof(ZTPAR::c_achBinaryMarker)];
+    char achMarker[sizeof(ZTPAR::kBinaryMarker)];
     reader.Read(achMarker, sizeof(achMarker));
-    if (std::memcmp(achMarker, ZTPAR::c_achBinaryMarker, sizeof(achMarker)) != 0) {
+    if (std::memcmp(achMarker, ZTPAR::kBinaryMarker, sizeof(achMarker)) != 0) {
         reader.PutBack(sizeof(achMarker));
         ZTPAR::ReadParamsXml(reader, dwOptions, pFormat, &pParams);
     } else {

@@ -11,6 +11,15 @@
 
 namespace ZTPAR {
 
+std::unique_ptr<CrcState> NewCrcStateIf(bool bWanted) {
+    if (!bWanted)
+        return nullptr;
+    std::unique_ptr<CrcState> pState(new (std::nothrow) CrcState);
+    if (!pState)
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
+    return pState;
+}
+
 namespace {
 
 [[noreturn]] void ThrowCorrupt(int nLine) {
@@ -39,7 +48,7 @@ void CParamsBinWriter::WriteText(const wchar_t* szwText) {
 
 void CParamsBinWriter::WriteParamsBinary(Params* pParams) {
     if (!pParams) {
-        m_writer.WriteField(c_nNullContainer);
+        m_writer.WriteField(kNullContainer);
         return;
     }
     const uint32_t nCount = pParams->GetSize();
@@ -51,7 +60,7 @@ void CParamsBinWriter::WriteParamsBinary(Params* pParams) {
 }
 
 void CParamsBinWriter::WriteNested(Value* pValue, int32_t nType) {
-    if (++m_nDepth > c_nMaxNesting)
+    if (++m_nDepth > kMaxNesting)
         ThrowCorrupt(__LINE__);
     if (nType == PARAMS_T) {
         WriteParamsBinary(static_cast<ParamsValue*>(pValue)->GetValue());
@@ -130,18 +139,13 @@ void ZTPAR_SerializeToStream(ZTPAR::WriteStream* pFs, const ZTPAR::SerFormat* pF
         ZTSTD_THROW_BAD_PARAM("pFormat");
     if (pFormat->nSize != sizeof(ZTPAR::SerFormat) || pFormat->nVersion > 1)
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotImplemented, nullptr);
-    std::unique_ptr<ZTPAR::CrcState> pCrcState;
-    if (pCrc) {
-        pCrcState.reset(new (std::nothrow) ZTPAR::CrcState);
-        if (!pCrcState)
-            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
-    }
+    const std::unique_ptr<ZTPAR::CrcState> pCrcState = ZTPAR::NewCrcStateIf(pCrc != nullptr);
     ZTPAR::CBinWriter writer(pFs, pFormat->dwFlags, pCrcState.get(), nBufferSize);
     if (!(pFormat->dwFlags & ZTPAR_SF_BINARY)) {
         ZTPAR::WriteParamsXml(writer, pParams);
     } else {
-        writer.Write(ZTPAR::c_achBinaryMarker, sizeof(ZTPAR::c_achBinaryMarker));
-        writer.WriteField(ZTPAR::c_nBinaryHeaderLength);
+        writer.Write(ZTPAR::kBinaryMarker, sizeof(ZTPAR::kBinaryMarker));
+        writer.WriteField(ZTPAR::kBinaryHeaderLength);
         writer.WriteField(pFormat->nVersion);
         writer.WriteField(pFormat->dwFlags);
         ZTPAR::CParamsBinWriter binWriter(writer, *pFormat);

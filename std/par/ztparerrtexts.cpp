@@ -5,7 +5,7 @@ namespace ZTPAR {
 namespace {
 
 // Eleven rows: the ten texts and the closing row.
-const ZTERR::ErrorTableEntry c_errorTexts[] = {
+const ZTERR::ErrorTableEntry kErrorTexts[] = {
     {1041, L"Wrong name of parameter \"%ls\""},
     {1042, L"Wrong type of parameter \"%ls\" value"},
     {1043, L"Parameter with name \"%ls\" already exists"},
@@ -22,8 +22,8 @@ const ZTERR::ErrorTableEntry c_errorTexts[] = {
 }  // namespace
 
 const ZTERR::ErrorTableEntry* GetErrorTexts(int& nCount) {
-    nCount = static_cast<int>(sizeof(c_errorTexts) / sizeof(c_errorTexts[0]));
-    return c_errorTexts;
+    nCount = static_cast<int>(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]));
+    return kErrorTexts;
 }
 
 }  // namespace ZTPAR

@@ -19,7 +19,7 @@ void ReleaseName(StringsPool* pPool, CountedString* pName) noexcept {
         ZTPAR_STRPOOL::ReleaseCountedString(pName);
 }
 
-constexpr size_t c_nFirstRoom = 4;
+constexpr size_t kFirstRoom = 4;
 
 }  // namespace
 
@@ -43,26 +43,26 @@ size_t ParamsMap::RunFor(const wchar_t* szwName) const noexcept {
 void ParamsMap::InsertAt(Place place, NameRef&& name, ZTSTD::CPointer<Value>&& value) {
     const Entry entry{name.get(), value.Get()};
     if (m_vecRuns.empty())
-        m_vecRuns.emplace_back().reserve(c_nFirstRoom);
+        m_vecRuns.emplace_back().reserve(kFirstRoom);
     std::vector<Entry>& run = m_vecRuns[place.nRun];
     const bool bPastFullLast =
-        place.nRun + 1 == m_vecRuns.size() && place.nIndex == run.size() && run.size() >= c_nRunMax;
+        place.nRun + 1 == m_vecRuns.size() && place.nIndex == run.size() && run.size() >= kRunMax;
     if (bPastFullLast) {
         // A map filled in name order gets full runs, never split.
         std::vector<Entry> fresh;
-        fresh.reserve(c_nRunMax);
+        fresh.reserve(kRunMax);
         fresh.push_back(entry);
         m_vecRuns.push_back(std::move(fresh));
     } else {
         if (run.capacity() == 0)
-            run.reserve(c_nFirstRoom);
+            run.reserve(kFirstRoom);
         run.insert(run.begin() + static_cast<std::ptrdiff_t>(place.nIndex), entry);
     }
     // Stored: from here on nothing may fail before the holders let go.
     name.release();
     value.Detach();
     ++m_nCount;
-    if (!bPastFullLast && m_vecRuns[place.nRun].size() > c_nRunMax)
+    if (!bPastFullLast && m_vecRuns[place.nRun].size() > kRunMax)
         Split(place.nRun);
 }
 
@@ -90,7 +90,7 @@ void ParamsMap::Append(NameRef&& name, ZTSTD::CPointer<Value>&& value) {
 
 void ParamsMap::Reserve(size_t nCount) {
     if (m_vecRuns.empty() && nCount > 0)
-        m_vecRuns.emplace_back().reserve(std::min(nCount, c_nRunMax));
+        m_vecRuns.emplace_back().reserve(std::min(nCount, kRunMax));
 }
 
 void ParamsMap::ReplaceAt(Place place, ZTSTD::CPointer<Value>&& value) noexcept {

@@ -78,8 +78,8 @@ public:
     const char* GetValue() override { return m_szText; }
 
 private:
-    static const char c_szEmpty[];
-    const char* m_szText = c_szEmpty;
+    static const char kEmpty[];
+    const char* m_szText = kEmpty;
     bool m_bOwned = false;
 };
 

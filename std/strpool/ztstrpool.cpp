@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "std/base/fatal.h"
+#include "std/base/ztsharedslot.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/memory/ztheap.h"
@@ -113,12 +114,7 @@ ZTSTD::CPointer<StringsPool> CreateStringsPool() {
 }
 
 ZTSTD::CPointer<StringsPool> GetProcessPool() {
-    AcquireSRWLockShared(&g_poolLock);
-    StringsPool* pPool = g_pProcessPool;
-    if (pPool)
-        pPool->AddRef();
-    ReleaseSRWLockShared(&g_poolLock);
-    return ZTSTD::CPointer<StringsPool>(pPool);
+    return ZTSTD::TakeShared(g_poolLock, g_pProcessPool);
 }
 
 void ReleaseCountedString(CountedString* pString) noexcept {

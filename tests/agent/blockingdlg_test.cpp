@@ -1,7 +1,9 @@
 // The blocking-applications dialog (mode 2) as the agent sees it: the
 // request's texts and table in a real window, and the button pressed as the
 // full exit code.
+#include "support/temp_path.h"
 #include "ombrel_run.h"
+#include "rovik/ombrel/blockingdlg_res.h"
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -29,30 +31,45 @@ using namespace agentdrv::test;
 
 namespace {
 
-constexpr int kList = 1005;
-constexpr int kHeadDesc = 1006;
-constexpr int kHeadCaption = 1007;
-constexpr DWORD kExitTimeoutMs = 10000;
 constexpr wchar_t kEnd[] = L"*~?";
 
 using Cells = std::vector<std::wstring>;
 using Rows = std::vector<std::vector<std::wstring>>;
 
+// The texts of a complete mode-2 request.
+struct BlockingTexts {
+    const wchar_t* szwCaption;
+    const wchar_t* szwHeadCaption;
+    const wchar_t* szwHeadDesc;
+    const wchar_t* szwRetry;
+    const wchar_t* szwIgnore;
+    const wchar_t* szwCancel;
+    std::vector<std::wstring> vecColumns;
+    std::vector<std::wstring> vecProcesses;
+};
+
+void WriteBlockingRequest(Request& request, const BlockingTexts& texts) {
+    request.SetDword(L"ZTRVK_MSG_MODE", 2)
+        .SetString(L"ZTRVK_PMBP_CAPTION", texts.szwCaption)
+        .SetString(L"ZTRVK_PMBP_HEADCAPT", texts.szwHeadCaption)
+        .SetString(L"ZTRVK_PMBP_HEADDESC", texts.szwHeadDesc)
+        .SetString(L"ZTRVK_PMBP_RETRYBTN", texts.szwRetry)
+        .SetString(L"ZTRVK_PMBP_IGNOREBTN", texts.szwIgnore)
+        .SetString(L"ZTRVK_PMBP_CANCELBTN", texts.szwCancel)
+        .SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", texts.vecColumns)
+        .SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", texts.vecProcesses);
+}
+
 // A complete mode-2 request; tests change single values.
 struct BlockingRequest {
     Request request;
     BlockingRequest() {
-        request.SetDword(L"ZTRVK_MSG_MODE", 2)
-            .SetString(L"ZTRVK_PMBP_CAPTION", L"Patch for Office")
-            .SetString(L"ZTRVK_PMBP_HEADCAPT", L"Close these programs")
-            .SetString(L"ZTRVK_PMBP_HEADDESC", L"They hold files the patch replaces:")
-            .SetString(L"ZTRVK_PMBP_RETRYBTN", L"&Try again")
-            .SetString(L"ZTRVK_PMBP_IGNOREBTN", L"Go on")
-            .SetString(L"ZTRVK_PMBP_CANCELBTN", L"Stop")
-            .SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {L"Application", L"Pid", L"User"})
-            .SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", {L"Zeta.exe", L"3", L"carol", kEnd,    //
-                                                      L"alpha.exe", L"1", L"alice", kEnd,  //
-                                                      L"Beta.exe", L"2", L"bob", kEnd});
+        WriteBlockingRequest(request, {L"Patch for Office", L"Close these programs",
+                                       L"They hold files the patch replaces:", L"&Try again", L"Go on", L"Stop",
+                                       {L"Application", L"Pid", L"User"},
+                                       {L"Zeta.exe", L"3", L"carol", kEnd,    //
+                                        L"alpha.exe", L"1", L"alice", kEnd,  //
+                                        L"Beta.exe", L"2", L"bob", kEnd}});
     }
 };
 
@@ -69,11 +86,10 @@ struct RunningDialog {
     std::optional<DWORD> ExitCode() { return child.Wait(kExitTimeoutMs); }
 };
 
-std::wstring Text(HWND window, int id) { return Control(window, id).text; }
 
 // The widths of every column of the dialog's list.
 std::vector<int> ColumnWidths(HWND window) {
-    RemoteListView list(Control(window, kList).hwnd);
+    RemoteListView list(Control(window, IDC_BLOCKING_LIST).hwnd);
     std::vector<int> widths;
     for (int column = 0; column < list.ColumnCount(); ++column) widths.push_back(list.ColumnWidth(column));
     return widths;
@@ -87,14 +103,15 @@ TEST(BlockingDialog, ShowsTheRequestTextsAndTableSortedTopMost) {
     ASSERT_NE(nullptr, dialog.window);
 
     EXPECT_EQ(L"Patch for Office", WindowText(dialog.window));
-    EXPECT_EQ(L"Close these programs", Text(dialog.window, kHeadCaption));
-    EXPECT_EQ(L"They hold files the patch replaces:", Text(dialog.window, kHeadDesc));
-    EXPECT_EQ(L"&Try again", Text(dialog.window, IDRETRY));
-    EXPECT_EQ(L"Go on", Text(dialog.window, IDIGNORE));
-    EXPECT_EQ(L"Stop", Text(dialog.window, IDCANCEL));
+    ExpectTexts(dialog.window, {
+         {IDC_BLOCKING_HEADCAPT, L"Close these programs"},
+         {IDC_BLOCKING_HEADDESC, L"They hold files the patch replaces:"},
+         {IDRETRY, L"&Try again"},
+         {IDIGNORE, L"Go on"},
+         {IDCANCEL, L"Stop"}});
     EXPECT_TRUE(DescribeWindow(dialog.window).exStyle & WS_EX_TOPMOST);
 
-    const ControlInfo listInfo = Control(dialog.window, kList);
+    const ControlInfo listInfo = Control(dialog.window, IDC_BLOCKING_LIST);
     EXPECT_EQ(L"SysListView32", listInfo.className);
     const LONG wanted = LVS_REPORT | LVS_SINGLESEL | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS | WS_TABSTOP;
     EXPECT_EQ(wanted, listInfo.style & wanted);
@@ -150,7 +167,7 @@ TEST(BlockingDialog, RowsFromTheCellsAsTheAgentCutsThem) {
         r.request.SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", c.cells);
         RunningDialog dialog(r.request);
         ASSERT_NE(nullptr, dialog.window);
-        EXPECT_EQ(c.rows, RemoteListView(Control(dialog.window, kList).hwnd).Rows());
+        EXPECT_EQ(c.rows, RemoteListView(Control(dialog.window, IDC_BLOCKING_LIST).hwnd).Rows());
         PressButton(dialog.window, IDIGNORE, PressWay::Click);
         EXPECT_EQ(std::optional<DWORD>(5), dialog.ExitCode());
     }
@@ -165,7 +182,7 @@ TEST(BlockingDialog, EmptyTextsReplaceTheTemplateTexts) {
     RunningDialog dialog(r.request);
     ASSERT_NE(nullptr, dialog.window);
     EXPECT_EQ(L"", WindowText(dialog.window));
-    for (int id : {kHeadCaption, kHeadDesc, IDRETRY, IDIGNORE, IDCANCEL}) EXPECT_EQ(L"", Text(dialog.window, id)) << id;
+    for (int id : {IDC_BLOCKING_HEADCAPT, IDC_BLOCKING_HEADDESC, IDRETRY, IDIGNORE, IDCANCEL}) EXPECT_EQ(L"", Text(dialog.window, id)) << id;
     PressButton(dialog.window, IDCANCEL, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(2), dialog.ExitCode());
 }
@@ -240,9 +257,7 @@ private:
 class ScopedTempRoot {
 public:
     ScopedTempRoot() {
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
-        m_root = std::wstring(szwTemp) + L"ombrel-blocking-" + std::to_wstring(GetCurrentProcessId());
+        m_root = testsupport::TempPath(L"ombrel-blocking-" + std::to_wstring(GetCurrentProcessId()));
         CreateDirectoryW(m_root.c_str(), nullptr);
         DeleteFileW(LogPath().c_str());
     }
@@ -441,18 +456,15 @@ TEST(BlockingDialog, EachButtonGivesItsCodeByRealMouse_Serial) {
 // What the user sees, for the README: build/screenshots/blocking.bmp.
 TEST(BlockingDialog, Screenshot_Serial) {
     Request request;
-    request.SetDword(L"ZTRVK_MSG_MODE", 2)
-        .SetString(L"ZTRVK_PMBP_CAPTION", L"Zemtrak Corvanta - patch installation")
-        .SetString(L"ZTRVK_PMBP_HEADCAPT",
-                   L"Patch installation is blocked by running applications. To continue, close them and press Retry.")
-        .SetString(L"ZTRVK_PMBP_HEADDESC", L"The following applications are blocking the patch:")
-        .SetString(L"ZTRVK_PMBP_RETRYBTN", L"Retry")
-        .SetString(L"ZTRVK_PMBP_IGNOREBTN", L"Ignore")
-        .SetString(L"ZTRVK_PMBP_CANCELBTN", L"Cancel")
-        .SetMultiString(L"ZTRVK_PMBP_COLUMNHDR", {L"Application", L"Process id", L"User"})
-        .SetMultiString(L"ZTRVK_PMBP_PROCBLOCK", {L"winword.exe", L"4120", L"alice", kEnd,  //
-                                                  L"excel.exe", L"3316", L"alice", kEnd,    //
-                                                  L"outlook.exe", L"2284", L"bob", kEnd});
+    WriteBlockingRequest(
+        request,
+        {L"Zemtrak Corvanta - patch installation",
+         L"Patch installation is blocked by running applications. To continue, close them and press Retry.",
+         L"The following applications are blocking the patch:", L"Retry", L"Ignore", L"Cancel",
+         {L"Application", L"Process id", L"User"},
+         {L"winword.exe", L"4120", L"alice", kEnd,  //
+          L"excel.exe", L"3316", L"alice", kEnd,    //
+          L"outlook.exe", L"2284", L"bob", kEnd}});
     RunningDialog dialog(request);
     ASSERT_NE(nullptr, dialog.window);
     EXPECT_TRUE(SaveWindowScreenshot(dialog.window, L"blocking"));

@@ -1,6 +1,7 @@
 // The message dialog (mode 0) as the agent sees it: a real window under
 // Xvfb, driven from outside, its full exit code read.
 #include "ombrel_run.h"
+#include "rovik/ombrel/messagedlg_res.h"
 #include "screenshot.h"
 
 #include "tests/driver/child_process.h"
@@ -18,19 +19,15 @@
 #include <string>
 
 using namespace agentdrv;
+using namespace agentdrv::test;
 
 namespace {
 
-constexpr DWORD kWindowTimeoutMs = 10000;
-constexpr DWORD kExitTimeoutMs = 10000;
 // The withdrawal check runs every 2 s; the rest is slack for a loaded
 // 8-core machine.
 constexpr DWORD kWithdrawalNoticeMs = 2000 + 2500;
 // How long a dialog must stay up to count as not ended by a press.
 constexpr DWORD kStaysUpMs = 700;
-
-constexpr int kTextId = 1001;
-constexpr int kOkId = 1004;
 
 // A message request and the program running it, its dialog on screen.
 class MessageRun {
@@ -96,8 +93,8 @@ TEST(MessageDialog, ShowsTheRequestsTexts)
         MessageRun run(c.caption, c.text);
         ASSERT_NE(nullptr, run.Dialog()) << c.what;
         EXPECT_EQ(std::wstring(c.shownCaption), WindowText(run.Dialog())) << c.what;
-        EXPECT_EQ(std::wstring(c.shownText), Control(run.Dialog(), kTextId).text) << c.what;
-        PressButton(run.Dialog(), kOkId, PressWay::Click);
+        EXPECT_EQ(std::wstring(c.shownText), Control(run.Dialog(), IDC_MESSAGE_TEXT).text) << c.what;
+        PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
         EXPECT_EQ(std::optional<DWORD>(0), run.Wait()) << c.what;
     }
 }
@@ -119,8 +116,8 @@ TEST(MessageDialog, ControlsAndWindowAsTheTemplateSays)
         bool enabled;
     };
     const Expected expected[] = {
-        {kTextId, L"RichEdit20W", L"Hello", true, true},
-        {kOkId, L"Button", L"OK", true, true},
+        {IDC_MESSAGE_TEXT, L"RichEdit20W", L"Hello", true, true},
+        {IDC_MESSAGE_OK, L"Button", L"OK", true, true},
         {IDOK, L"Button", L"OK", false, false},
         {IDCANCEL, L"Button", L"Cancel", false, false},
     };
@@ -132,11 +129,11 @@ TEST(MessageDialog, ControlsAndWindowAsTheTemplateSays)
         EXPECT_EQ(e.visible, control.visible) << e.id;
         EXPECT_EQ(e.enabled, control.enabled) << e.id;
     }
-    const ControlInfo text = Control(run.Dialog(), kTextId);
+    const ControlInfo text = Control(run.Dialog(), IDC_MESSAGE_TEXT);
     EXPECT_TRUE(text.style & ES_READONLY);
     EXPECT_TRUE(text.style & ES_MULTILINE);
     // The OK button sits centred below the text (135 + 25 = 320 / 2 dialog units).
-    const ControlInfo ok = Control(run.Dialog(), kOkId);
+    const ControlInfo ok = Control(run.Dialog(), IDC_MESSAGE_OK);
     const LONG dialogMiddle = (text.rect.left + text.rect.right) / 2;
     EXPECT_LE(std::abs((ok.rect.left + ok.rect.right) / 2 - dialogMiddle), 2);
     EXPECT_GT(ok.rect.top, text.rect.bottom);
@@ -146,7 +143,7 @@ TEST(MessageDialog, ControlsAndWindowAsTheTemplateSays)
     EXPECT_EQ(static_cast<LRESULT>(ENM_LINK | ENM_CHANGE), mask);
     EXPECT_TRUE(SendMessageW(text.hwnd, EM_GETAUTOURLDETECT, 0, 0));
 
-    PressButton(run.Dialog(), kOkId, PressWay::Command);
+    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Command);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
 
@@ -156,7 +153,7 @@ TEST(MessageDialog, OkEndsWithZeroEveryWay)
     for (PressWay way : {PressWay::Click, PressWay::Command, PressWay::Keyboard, PressWay::Enter}) {
         MessageRun run;
         ASSERT_NE(nullptr, run.Dialog()) << PressWayName(way);
-        PressButton(run.Dialog(), kOkId, way);
+        PressButton(run.Dialog(), IDC_MESSAGE_OK, way);
         EXPECT_EQ(std::optional<DWORD>(0), run.Wait()) << PressWayName(way);
     }
 }
@@ -165,7 +162,7 @@ TEST(MessageDialog, OkByRealMouseClick_Serial)
 {
     MessageRun run;
     ASSERT_NE(nullptr, run.Dialog());
-    PressButton(run.Dialog(), kOkId, PressWay::MouseInput);
+    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::MouseInput);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
 
@@ -187,10 +184,10 @@ TEST(MessageDialog, CloseEscAndHiddenButtonsDoNothing)
     }
     // Enter in the text goes to the hidden default OK.
     SetForegroundWindow(run.Dialog());
-    PostMessageW(Control(run.Dialog(), kTextId).hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-    PostMessageW(Control(run.Dialog(), kTextId).hwnd, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    PostMessageW(Control(run.Dialog(), IDC_MESSAGE_TEXT).hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(Control(run.Dialog(), IDC_MESSAGE_TEXT).hwnd, WM_KEYUP, VK_RETURN, 0xC01C0001);
     ExpectStaysUp(run, "Enter in the text");
-    PressButton(run.Dialog(), kOkId, PressWay::Click);
+    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
 
@@ -200,7 +197,7 @@ TEST(MessageDialog, CloseBoxClickDoesNothing_Serial)
     ASSERT_NE(nullptr, run.Dialog());
     ClickCloseBox(run.Dialog());
     ExpectStaysUp(run, "close box");
-    PressButton(run.Dialog(), kOkId, PressWay::MouseInput);
+    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::MouseInput);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
 
@@ -223,7 +220,7 @@ TEST(MessageDialog, StaysWhileTheRequestStays)
     MessageRun run;
     ASSERT_NE(nullptr, run.Dialog());
     EXPECT_EQ(std::nullopt, run.Wait(4500));
-    PressButton(run.Dialog(), kOkId, PressWay::Click);
+    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }
 
@@ -274,7 +271,7 @@ TEST(MessageDialog, ClickedLinkIsOpened)
                                       .environment = {{L"OMBREL_LINK_SINK", sinkFile}}});
     HWND dialog = WaitForWindow(child, {.timeoutMs = kWindowTimeoutMs, .className = L"#32770"});
     ASSERT_NE(nullptr, dialog);
-    HWND text = Control(dialog, kTextId).hwnd;
+    HWND text = Control(dialog, IDC_MESSAGE_TEXT).hwnd;
     // The first character of the text is part of the link.
     const LPARAM point = MAKELPARAM(6, 6);
     PostMessageW(text, WM_LBUTTONDOWN, MK_LBUTTON, point);
@@ -286,7 +283,7 @@ TEST(MessageDialog, ClickedLinkIsOpened)
     EXPECT_NE(std::wstring::npos, report->find(L"link_sink")) << Narrow(*report);
     // The dialog stays until OK.
     EXPECT_EQ(std::nullopt, child.Wait(0));
-    PressButton(dialog, kOkId, PressWay::Click);
+    PressButton(dialog, IDC_MESSAGE_OK, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
 }
 
@@ -301,6 +298,6 @@ TEST(MessageDialog, Screenshot_Serial)
     ASSERT_NE(nullptr, run.Dialog());
     Sleep(300);  // painted
     EXPECT_TRUE(test::SaveWindowScreenshot(run.Dialog(), L"messagedlg"));
-    PressButton(run.Dialog(), kOkId, PressWay::Click);
+    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
     EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
 }

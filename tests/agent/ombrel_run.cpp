@@ -11,10 +11,6 @@ namespace agentdrv::test {
 
 namespace {
 
-// A dialog shows within ~0.2 s under Wine; the rest is slack for a loaded machine.
-constexpr DWORD kWindowTimeoutMs = 10000;
-constexpr DWORD kExitTimeoutMs = 10000;
-
 Shown Classify(HWND window) {
     if (GetDlgItem(window, 1005)) return Shown::Blocking;
     if (GetDlgItem(window, 1003)) return Shown::Restart;
@@ -23,6 +19,13 @@ Shown Classify(HWND window) {
 }
 
 }  // namespace
+
+std::wstring Text(HWND window, int id) { return Control(window, id).text; }
+
+void ExpectTexts(HWND window, std::initializer_list<ExpectedText> texts) {
+    for (const ExpectedText& expected : texts)
+        EXPECT_EQ(expected.szwText, Text(window, expected.id)) << "control " << expected.id;
+}
 
 std::ostream& operator<<(std::ostream& out, Shown shown) {
     switch (shown) {

@@ -6,11 +6,17 @@
 
 #include "tests/driver/request.h"
 
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
 
 namespace agentdrv::test {
+
+// A dialog shows within ~0.2 s under Wine and an answered run ends as fast;
+// the rest is slack for a loaded machine.
+constexpr DWORD kWindowTimeoutMs = 10000;
+constexpr DWORD kExitTimeoutMs = 10000;
 
 enum class Shown { Nothing, Message, Restart, Blocking, Unknown };
 std::ostream& operator<<(std::ostream& out, Shown shown);
@@ -27,6 +33,16 @@ DWORD AnsweredExitCode(Shown shown);
 // Starts ombrel.exe (or the stand-in given) with the arguments, answers
 // whatever dialog it shows and waits for the end.
 Outcome RunAndAnswer(const std::wstring& arguments, const std::wstring& exe = {});
+
+// The text of the dialog's control with the id.
+std::wstring Text(HWND window, int id);
+
+struct ExpectedText {
+    int id;
+    const wchar_t* szwText;
+};
+// Each control's text is the one given.
+void ExpectTexts(HWND window, std::initializer_list<ExpectedText> texts);
 
 // Fills the request with everything any of the three dialogs needs, so the
 // mode alone decides what shows. The mode value itself is not written.

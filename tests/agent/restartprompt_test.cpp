@@ -2,6 +2,7 @@
 // real window, Postpone hiding it until the ask period brings it back, the
 // forced countdown, and the answer as the full exit code.
 #include "ombrel_run.h"
+#include "rovik/ombrel/restartprompt_res.h"
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -24,14 +25,6 @@ using namespace agentdrv::test;
 
 namespace {
 
-constexpr int kQuestion = 1000;
-constexpr int kQuestionStatic = 1001;
-constexpr int kTimeLeftMsg = 1002;
-constexpr int kSecondsLeft = 1003;
-constexpr int kRestart = 6;
-constexpr int kPostpone = 2;
-
-constexpr DWORD kExitTimeoutMs = 10000;
 // One tick is 500 ms; the rest is slack for a loaded 8-core machine (the
 // unit tests run beside these).
 constexpr DWORD kTickSlackMs = 3000;
@@ -59,7 +52,7 @@ struct RunningPrompt {
 
     std::optional<DWORD> ExitCode(DWORD timeoutMs = kExitTimeoutMs) { return child.Wait(timeoutMs); }
     bool Visible() const { return IsWindowVisible(window) != FALSE; }
-    bool CountdownShown() const { return Control(window, kSecondsLeft).visible; }
+    bool CountdownShown() const { return Control(window, IDC_RESTART_SECONDS_LEFT).visible; }
 };
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
@@ -76,19 +69,18 @@ bool HoldsFor(const std::function<bool()>& condition, DWORD periodMs) {
     return !WaitUntil([&] { return !condition(); }, periodMs);
 }
 
-std::wstring Text(HWND window, int id) { return Control(window, id).text; }
 
 void ExpectRestartAnswer(RunningPrompt& prompt, PressWay way = PressWay::Click) {
-    PressButton(prompt.window, kRestart, way);
+    PressButton(prompt.window, IDC_RESTART_BTN_RESTART, way);
     EXPECT_EQ(std::optional<DWORD>(291), prompt.ExitCode());
 }
 
 void ExpectCountdownLayout(HWND window) {
-    EXPECT_FALSE(Control(window, kQuestionStatic).visible);
-    EXPECT_TRUE(Control(window, kTimeLeftMsg).visible);
-    EXPECT_TRUE(Control(window, kSecondsLeft).visible);
-    EXPECT_FALSE(Control(window, kPostpone).enabled);
-    EXPECT_TRUE(Control(window, kRestart).enabled);
+    EXPECT_FALSE(Control(window, IDC_RESTART_QUESTION_STATIC).visible);
+    EXPECT_TRUE(Control(window, IDC_RESTART_TIME_LEFT_MSG).visible);
+    EXPECT_TRUE(Control(window, IDC_RESTART_SECONDS_LEFT).visible);
+    EXPECT_FALSE(Control(window, IDC_RESTART_BTN_POSTPONE).enabled);
+    EXPECT_TRUE(Control(window, IDC_RESTART_BTN_RESTART).enabled);
     EXPECT_TRUE(IsWindowVisible(window));
 }
 
@@ -109,14 +101,15 @@ TEST(RestartPrompt, ShowsTheRequestTextsCentredAndTopMost) {
     ASSERT_NE(nullptr, prompt.window);
 
     EXPECT_EQ(L"Contoso maintenance", WindowText(prompt.window));
-    EXPECT_EQ(questionText, Text(prompt.window, kQuestion));
-    EXPECT_EQ(L"A restart is needed", Text(prompt.window, kQuestionStatic));
-    EXPECT_EQ(L"&Restart now", Text(prompt.window, kRestart));
-    EXPECT_EQ(L"Later", Text(prompt.window, kPostpone));
-    EXPECT_EQ(L"Restart in:", Text(prompt.window, kTimeLeftMsg));
-    EXPECT_EQ(L"60", Text(prompt.window, kSecondsLeft));
+    EXPECT_EQ(questionText, Text(prompt.window, IDC_RESTART_QUESTION));
+    ExpectTexts(prompt.window, {
+         {IDC_RESTART_QUESTION_STATIC, L"A restart is needed"},
+         {IDC_RESTART_BTN_RESTART, L"&Restart now"},
+         {IDC_RESTART_BTN_POSTPONE, L"Later"},
+         {IDC_RESTART_TIME_LEFT_MSG, L"Restart in:"},
+         {IDC_RESTART_SECONDS_LEFT, L"60"}});
 
-    const ControlInfo question = Control(prompt.window, kQuestion);
+    const ControlInfo question = Control(prompt.window, IDC_RESTART_QUESTION);
     EXPECT_EQ(L"RichEdit20W", question.className);
     const LONG wanted = ES_MULTILINE | ES_READONLY | ES_CENTER | WS_VSCROLL;
     EXPECT_EQ(wanted, question.style & wanted);
@@ -156,11 +149,12 @@ TEST(RestartPrompt, TemplateTextsWhereTheRequestHasNone) {
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
         EXPECT_EQ(L"Zemtrak Pardix", WindowText(prompt.window));
-        EXPECT_EQ(L"", Text(prompt.window, kQuestion));
-        EXPECT_EQ(L"OS restart is required", Text(prompt.window, kQuestionStatic));
-        EXPECT_EQ(L"Restart", Text(prompt.window, kRestart));
-        EXPECT_EQ(L"Postpone", Text(prompt.window, kPostpone));
-        EXPECT_EQ(L"Seconds left:", Text(prompt.window, kTimeLeftMsg));
+        ExpectTexts(prompt.window, {
+             {IDC_RESTART_QUESTION, L""},
+             {IDC_RESTART_QUESTION_STATIC, L"OS restart is required"},
+             {IDC_RESTART_BTN_RESTART, L"Restart"},
+             {IDC_RESTART_BTN_POSTPONE, L"Postpone"},
+             {IDC_RESTART_TIME_LEFT_MSG, L"Seconds left:"}});
         ExpectRestartAnswer(prompt);
     }
 }
@@ -190,11 +184,11 @@ TEST(RestartPrompt, PostponeNeedsAnAskPeriod) {
         if (c.askPeriod) r.Dword(L"ZTRVK_SHUTDOWN_ASK_PERIOD", *c.askPeriod);
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
-        EXPECT_EQ(c.postponeEnabled, Control(prompt.window, kPostpone).enabled);
-        EXPECT_TRUE(Control(prompt.window, kRestart).enabled);
-        EXPECT_TRUE(Control(prompt.window, kQuestionStatic).visible);
-        EXPECT_FALSE(Control(prompt.window, kTimeLeftMsg).visible);
-        EXPECT_FALSE(Control(prompt.window, kSecondsLeft).visible);
+        EXPECT_EQ(c.postponeEnabled, Control(prompt.window, IDC_RESTART_BTN_POSTPONE).enabled);
+        EXPECT_TRUE(Control(prompt.window, IDC_RESTART_BTN_RESTART).enabled);
+        EXPECT_TRUE(Control(prompt.window, IDC_RESTART_QUESTION_STATIC).visible);
+        EXPECT_FALSE(Control(prompt.window, IDC_RESTART_TIME_LEFT_MSG).visible);
+        EXPECT_FALSE(Control(prompt.window, IDC_RESTART_SECONDS_LEFT).visible);
         ExpectRestartAnswer(prompt);
     }
 }
@@ -207,8 +201,8 @@ TEST(RestartPrompt, PostponedPromptComesBackAfterTheAskPeriod) {
         std::function<void(HWND)> postpone;
     };
     const std::vector<Case> cases = {
-        {"Postpone clicked", [](HWND window) { PressButton(window, kPostpone, PressWay::Click); }},
-        {"Postpone by keyboard", [](HWND window) { PressButton(window, kPostpone, PressWay::Keyboard); }},
+        {"Postpone clicked", [](HWND window) { PressButton(window, IDC_RESTART_BTN_POSTPONE, PressWay::Click); }},
+        {"Postpone by keyboard", [](HWND window) { PressButton(window, IDC_RESTART_BTN_POSTPONE, PressWay::Keyboard); }},
         {"Esc", PressEscape},
         {"WM_CLOSE", PostClose},
         {"SC_CLOSE", PostCloseCommand},
@@ -238,14 +232,14 @@ TEST(RestartPrompt, WithoutAskPeriodThePromptStaysWhereItIs) {
         {"Esc", PressEscape},
         {"WM_CLOSE", PostClose},
         {"SC_CLOSE", PostCloseCommand},
-        {"Postpone command", [](HWND window) { PressButton(window, kPostpone, PressWay::Command); }},
+        {"Postpone command", [](HWND window) { PressButton(window, IDC_RESTART_BTN_POSTPONE, PressWay::Command); }},
     };
     for (const auto& [what, press] : presses) {
         SCOPED_TRACE(what);
         RestartRequest r;
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
-        EXPECT_FALSE(Control(prompt.window, kPostpone).enabled);
+        EXPECT_FALSE(Control(prompt.window, IDC_RESTART_BTN_POSTPONE).enabled);
         press(prompt.window);
         EXPECT_TRUE(HoldsFor([&] { return prompt.Visible(); }, kSeveralTicksMs));
         ExpectRestartAnswer(prompt);
@@ -293,7 +287,7 @@ TEST(RestartPrompt, CountdownStartsAtTheFirstTickOnceTheForcedTimeHasCome) {
             ExpectCountdownLayout(prompt.window);
         } else {
             EXPECT_TRUE(HoldsFor([&] { return !prompt.CountdownShown(); }, kSeveralTicksMs));
-            EXPECT_TRUE(Control(prompt.window, kPostpone).enabled);
+            EXPECT_TRUE(Control(prompt.window, IDC_RESTART_BTN_POSTPONE).enabled);
         }
         ExpectRestartAnswer(prompt);
     }
@@ -310,7 +304,7 @@ TEST(RestartPrompt, CountdownDigitsFollowTheClock) {
 
     std::vector<int> seen;
     while (GetTickCount64() - startedAt < 3500) {
-        const std::wstring text = Text(prompt.window, kSecondsLeft);
+        const std::wstring text = Text(prompt.window, IDC_RESTART_SECONDS_LEFT);
         ASSERT_FALSE(text.empty());
         ASSERT_EQ(std::wstring::npos, text.find_first_not_of(L"0123456789")) << Narrow(text);
         const int value = std::stoi(text);
@@ -335,8 +329,8 @@ TEST(RestartPrompt, PostponeEscAndCloseAreIgnoredDuringTheCountdown) {
     ASSERT_NE(nullptr, prompt.window);
     ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, kTickSlackMs));
     const std::vector<std::pair<const char*, std::function<void(HWND)>>> presses = {
-        {"Postpone clicked", [](HWND window) { PressButton(window, kPostpone, PressWay::Click); }},
-        {"Postpone command", [](HWND window) { PressButton(window, kPostpone, PressWay::Command); }},
+        {"Postpone clicked", [](HWND window) { PressButton(window, IDC_RESTART_BTN_POSTPONE, PressWay::Click); }},
+        {"Postpone command", [](HWND window) { PressButton(window, IDC_RESTART_BTN_POSTPONE, PressWay::Command); }},
         {"command 7", [](HWND window) { PostMessageW(window, WM_COMMAND, MAKEWPARAM(7, BN_CLICKED), 0); }},
         {"Esc", PressEscape},
         {"WM_CLOSE", PostClose},
@@ -406,7 +400,7 @@ TEST(RestartPrompt, WithdrawalEndsWithZeroWithinATick) {
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
         if (c.postpone) {
-            PressButton(prompt.window, kPostpone, PressWay::Click);
+            PressButton(prompt.window, IDC_RESTART_BTN_POSTPONE, PressWay::Click);
             ASSERT_TRUE(WaitWindowGone(prompt.window, kTickSlackMs));
         }
         if (c.immediately) {
@@ -484,7 +478,7 @@ TEST(RestartPrompt, Screenshot_Serial) {
 
     // The countdown starts 4 s after the start; shot once it has counted a little.
     ASSERT_TRUE(WaitUntil([&] { return prompt.CountdownShown(); }, 5000 + kTickSlackMs));
-    ASSERT_TRUE(WaitUntil([&] { return Text(prompt.window, kSecondsLeft) != L"60"; }, 2000 + kTickSlackMs));
+    ASSERT_TRUE(WaitUntil([&] { return Text(prompt.window, IDC_RESTART_SECONDS_LEFT) != L"60"; }, 2000 + kTickSlackMs));
     Sleep(200);  // the digits' repaint
     EXPECT_TRUE(SaveWindowScreenshot(prompt.window, L"restart_countdown"));
     ExpectRestartAnswer(prompt);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_path.h"
 #include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -23,10 +24,7 @@ using agentdrv::RegValue;
 class TraceFile_Serial : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
-        m_wstrRoot = std::wstring(szwTemp) + L"ombrel-trace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                     std::to_wstring(GetTickCount());
+        m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-trace-");
         ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
         m_wstrDebugKey = ZTSTD_GetComponentRegKey(L"1103", L"1.0.0.0") + L"\\Debug";
     }

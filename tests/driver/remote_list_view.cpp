@@ -79,38 +79,49 @@ int RemoteListView::ColumnWidth(int column) const {
     return static_cast<int>(Send(m_listView, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
 }
 
+// A list-view structure and its text buffer in one block of the child's
+// memory, [T][text]: the structure points at the buffer behind it.
+template <class T>
+struct RemoteListView::RemoteTextRequest {
+    RemoteBlock block;
+    T request{};
+
+    explicit RemoteTextRequest(HANDLE process) : block(process, sizeof(T) + kTextChars * sizeof(wchar_t)) {
+        request.pszText = reinterpret_cast<LPWSTR>(block.At(sizeof(T)));
+        request.cchTextMax = kTextChars;
+    }
+    // The structure copied over; what the message takes as its LPARAM.
+    LPARAM Place() {
+        block.Write(0, &request, sizeof request);
+        return reinterpret_cast<LPARAM>(block.At(0));
+    }
+    std::wstring Text(size_t length) const {
+        std::wstring text(length, L'\0');
+        block.Read(sizeof(T), text.data(), length * sizeof(wchar_t));
+        return text;
+    }
+};
+
 std::wstring RemoteListView::ColumnText(int column) const {
-    // The structure and its text buffer in one block: [LVCOLUMNW][text].
-    RemoteBlock block(m_process.Get(), sizeof(LVCOLUMNW) + kTextChars * sizeof(wchar_t));
-    LVCOLUMNW col{};
-    col.mask = LVCF_TEXT;
-    col.pszText = reinterpret_cast<LPWSTR>(block.At(sizeof(LVCOLUMNW)));
-    col.cchTextMax = kTextChars;
-    block.Write(0, &col, sizeof col);
+    RemoteTextRequest<LVCOLUMNW> col(m_process.Get());
+    col.request.mask = LVCF_TEXT;
+    const LPARAM lParam = col.Place();
     wchar_t zero = 0;
-    block.Write(sizeof(LVCOLUMNW), &zero, sizeof zero);
-    if (!Send(m_listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(block.At(0))))
+    col.block.Write(sizeof(LVCOLUMNW), &zero, sizeof zero);
+    if (!Send(m_listView, LVM_GETCOLUMNW, static_cast<WPARAM>(column), lParam))
         ThrowUsage("LVM_GETCOLUMNW failed for column " + std::to_string(column));
-    std::wstring text(kTextChars, L'\0');
-    block.Read(sizeof(LVCOLUMNW), text.data(), kTextChars * sizeof(wchar_t));
+    std::wstring text = col.Text(kTextChars);
     text.resize(wcsnlen(text.c_str(), kTextChars));
     return text;
 }
 
 std::wstring RemoteListView::ItemText(int item, int subItem) const {
-    RemoteBlock block(m_process.Get(), sizeof(LVITEMW) + kTextChars * sizeof(wchar_t));
-    LVITEMW lvi{};
-    lvi.iSubItem = subItem;
-    lvi.pszText = reinterpret_cast<LPWSTR>(block.At(sizeof(LVITEMW)));
-    lvi.cchTextMax = kTextChars;
-    block.Write(0, &lvi, sizeof lvi);
-    LRESULT length =
-        Send(m_listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(block.At(0)));
+    RemoteTextRequest<LVITEMW> lvi(m_process.Get());
+    lvi.request.iSubItem = subItem;
+    LRESULT length = Send(m_listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), lvi.Place());
     if (length <= 0) return {};
     if (length >= kTextChars) length = kTextChars - 1;
-    std::wstring text(static_cast<size_t>(length), L'\0');
-    block.Read(sizeof(LVITEMW), text.data(), static_cast<size_t>(length) * sizeof(wchar_t));
-    return text;
+    return lvi.Text(static_cast<size_t>(length));
 }
 
 std::vector<std::vector<std::wstring>> RemoteListView::Rows() const {

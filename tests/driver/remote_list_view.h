@@ -24,6 +24,8 @@ public:
 
 private:
     class RemoteBlock;
+    template <class T>
+    struct RemoteTextRequest;
     HWND m_listView;
     UniqueHandle m_process;
 };

@@ -25,6 +25,7 @@
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
+#include "support/zlib_prefixed.h"
 
 namespace {
 
@@ -108,19 +109,7 @@ Bytes Write(Params* pParams, uint32_t dwFlags) {
 }
 
 Bytes Deflate(const Bytes& plain, int nLevel) {
-    z_stream z{};
-    deflateInit2(&z, nLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())) + 16);
-    z.next_in = const_cast<Bytef*>(plain.data());
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    Bytes result{'Z', 'L', 'I', 'B'};
-    result.insert(result.end(), out.begin(), out.end());
-    return result;
+    return test_support::DeflateZlibPrefixed(plain, nLevel, 8);
 }
 
 std::vector<Bytes> PlainSeeds() {

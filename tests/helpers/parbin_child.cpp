@@ -26,6 +26,7 @@
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
+#include "support/zlib_prefixed.h"
 #include "std/par/ztzlibmem.h"
 
 namespace {
@@ -57,18 +58,7 @@ Bytes NestedArrays(int nLevels) {
 }
 
 Bytes Deflate(const Bytes& plain) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())));
-    z.next_in = const_cast<Bytef*>(plain.data());
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    out.insert(out.begin(), {'Z', 'L', 'I', 'B'});
-    return out;
+    return test_support::DeflateZlibPrefixed(plain, 9, 9);
 }
 
 // Arrays, binary data, strings and dates that claim 0x0FFFFFFF elements or

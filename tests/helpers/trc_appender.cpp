@@ -6,22 +6,17 @@
 #include <string>
 
 #include "std/trc/trace.h"
+#include "support/appender_args.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5)
         return 2;
-    wchar_t szwFile[MAX_PATH + 1] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, szwFile, MAX_PATH + 1))
-        return 2;
     const int nId = atoi(argv[2]);
     const int nCount = atoi(argv[3]);
-    ZTSTD_GetProcessTracer()->StartTraceFile(1, szwFile);
-    if (argc == 5) {
-        HANDLE hGo = OpenEventA(SYNCHRONIZE, FALSE, argv[4]);
-        if (!hGo || WaitForSingleObject(hGo, 60000) != WAIT_OBJECT_0)
-            return 3;
-        CloseHandle(hGo);
-    }
+    if (!testsupport::StartTraceFileFromArg(argv[1]))
+        return 2;
+    if (argc == 5 && !testsupport::WaitForGoEvent(argv[4]))
+        return 3;
     for (int i = 0; i < nCount; ++i)
         ZTSTDTRC::Trace(1, L"APPEND", L"writer %d line %d of the shared file", nId, i);
     return 0;

@@ -7,24 +7,19 @@
 #include <cstring>
 
 #include "std/trc/trace.h"
+#include "support/appender_args.h"
 
 int main(int argc, char** argv) {
     if (argc != 8)
-        return 2;
-    wchar_t szwFile[MAX_PATH + 1] = {};
-    if (!MultiByteToWideChar(CP_ACP, 0, argv[1], -1, szwFile, MAX_PATH + 1))
         return 2;
     const int nId = atoi(argv[2]);
     const int nBursts = atoi(argv[3]);
     const int nPerBurst = atoi(argv[4]);
     const DWORD dwPauseMs = static_cast<DWORD>(atoi(argv[5]));
-    ZTSTD_GetProcessTracer()->StartTraceFile(1, szwFile);
-    if (strcmp(argv[6], "-") != 0) {
-        HANDLE hGo = OpenEventA(SYNCHRONIZE, FALSE, argv[6]);
-        if (!hGo || WaitForSingleObject(hGo, 60000) != WAIT_OBJECT_0)
-            return 3;
-        CloseHandle(hGo);
-    }
+    if (!testsupport::StartTraceFileFromArg(argv[1]))
+        return 2;
+    if (strcmp(argv[6], "-") != 0 && !testsupport::WaitForGoEvent(argv[6]))
+        return 3;
     HANDLE hStarted = strcmp(argv[7], "-") != 0 ? OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[7]) : nullptr;
     int nLine = 0;
     for (int b = 0; b < nBursts; ++b) {

@@ -18,18 +18,28 @@ struct RaisedError {
     std::wstring wstrMessage;
 };
 
-inline RaisedError CatchError(const std::function<void()>& call) {
-    RaisedError result;
+// What a caught error says, into the result.
+inline void DescribeError(ZTERR::Error& error, RaisedError& result) {
+    result.bRaised = true;
+    result.wstrModule = error.GetModule();
+    result.nCode = error.GetId();
+    result.nSubcode = error.GetErrorSubcode();
+    result.wstrMessage = error.GetMsg() ? error.GetMsg() : L"";
+}
+
+// Runs the call; a framework error it raises goes to onError, then is let go.
+inline void OnRaisedError(const std::function<void()>& call, const std::function<void(ZTERR::Error&)>& onError) {
     try {
         call();
     } catch (ZTERR::Error* pRaw) {
         ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        result.bRaised = true;
-        result.wstrModule = pError->GetModule();
-        result.nCode = pError->GetId();
-        result.nSubcode = pError->GetErrorSubcode();
-        result.wstrMessage = pError->GetMsg() ? pError->GetMsg() : L"";
+        onError(*pError);
     }
+}
+
+inline RaisedError CatchError(const std::function<void()>& call) {
+    RaisedError result;
+    OnRaisedError(call, [&](ZTERR::Error& error) { DescribeError(error, result); });
     return result;
 }
 

@@ -107,41 +107,50 @@ private:
     T* m_p = nullptr;
 };
 
-// Owning pointer that deletes its object.
-template <class T>
-class CAutoPtr {
+// The one owner behind CAutoPtr and CArrayPointer: move-only, frees what it
+// holds with the given deleter.
+template <class T, class Deleter>
+class COwnedPointer {
 public:
-    CAutoPtr() noexcept = default;
-    explicit CAutoPtr(T* p) noexcept : m_p(p) {}
-    CAutoPtr(const CAutoPtr&) = delete;
-    CAutoPtr& operator=(const CAutoPtr&) = delete;
-    CAutoPtr(CAutoPtr&& other) noexcept : m_p(other.Detach()) {}
-    CAutoPtr& operator=(CAutoPtr&& other) noexcept {
+    COwnedPointer() noexcept = default;
+    explicit COwnedPointer(T* p) noexcept : m_p(p) {}
+    COwnedPointer(const COwnedPointer&) = delete;
+    COwnedPointer& operator=(const COwnedPointer&) = delete;
+    COwnedPointer(COwnedPointer&& other) noexcept : m_p(other.Detach()) {}
+    COwnedPointer& operator=(COwnedPointer&& other) noexcept {
         if (this != std::addressof(other))
             Attach(other.Detach());
         return *this;
     }
-    ~CAutoPtr() { delete m_p; }
+    ~COwnedPointer() { Deleter()(m_p); }
 
     void Attach(T* p) noexcept {
         T* pOld = m_p;
         m_p = p;
-        delete pOld;
+        Deleter()(pOld);
     }
     T* Detach() noexcept {
         T* p = m_p;
         m_p = nullptr;
         return p;
     }
-    void Free() noexcept { Attach(nullptr); }
 
     T* Get() const noexcept { return m_p; }
-    T* operator->() const noexcept { return m_p; }
-    T& operator*() const noexcept { return *m_p; }
     explicit operator bool() const noexcept { return m_p != nullptr; }
 
 private:
     T* m_p = nullptr;
+};
+
+// Owning pointer that deletes its object.
+template <class T>
+class CAutoPtr : public COwnedPointer<T, std::default_delete<T>> {
+public:
+    using COwnedPointer<T, std::default_delete<T>>::COwnedPointer;
+
+    void Free() noexcept { this->Attach(nullptr); }
+    T* operator->() const noexcept { return this->Get(); }
+    T& operator*() const noexcept { return *this->Get(); }
 };
 
 // Lets an owning pointer live in a standard container: copying moves the
@@ -171,38 +180,13 @@ public:
 
 // Owns an array and deletes it with the array form.
 template <class T>
-class CArrayPointer {
+class CArrayPointer : public COwnedPointer<T, std::default_delete<T[]>> {
 public:
+    using COwnedPointer<T, std::default_delete<T[]>>::COwnedPointer;
     CArrayPointer() noexcept = default;
-    explicit CArrayPointer(T* p) noexcept : m_p(p) {}
-    explicit CArrayPointer(std::size_t n) : m_p(new T[n]()) {}
-    CArrayPointer(const CArrayPointer&) = delete;
-    CArrayPointer& operator=(const CArrayPointer&) = delete;
-    CArrayPointer(CArrayPointer&& other) noexcept : m_p(other.Detach()) {}
-    CArrayPointer& operator=(CArrayPointer&& other) noexcept {
-        if (this != std::addressof(other))
-            Attach(other.Detach());
-        return *this;
-    }
-    ~CArrayPointer() { delete[] m_p; }
+    explicit CArrayPointer(std::size_t n) : COwnedPointer<T, std::default_delete<T[]>>(new T[n]()) {}
 
-    void Attach(T* p) noexcept {
-        T* pOld = m_p;
-        m_p = p;
-        delete[] pOld;
-    }
-    T* Detach() noexcept {
-        T* p = m_p;
-        m_p = nullptr;
-        return p;
-    }
-
-    T* Get() const noexcept { return m_p; }
-    T& operator[](std::size_t i) const noexcept { return m_p[i]; }
-    explicit operator bool() const noexcept { return m_p != nullptr; }
-
-private:
-    T* m_p = nullptr;
+    T& operator[](std::size_t i) const noexcept { return this->Get()[i]; }
 };
 
 }  // namespace ZTSTD

@@ -14,8 +14,9 @@ class Error2;
 // trace finite whatever the chain.
 constexpr unsigned kMaxChainWalk = 1024;
 
-// Thrown by pointer; the catcher owns the reference.
-class Error : public ZTSTD::ZTBase {
+// What both error interfaces give, over their own counting base.
+template <class Base>
+class ErrorFacts : public Base {
 public:
     virtual const wchar_t* GetModule() = 0;
     virtual int GetId() = 0;
@@ -26,20 +27,17 @@ public:
     // Formats the template again with these arguments.
     virtual void SetMessage(va_list args) = 0;
     virtual void SetErrorSubcode(int nSubcode) = 0;
+};
+
+// Thrown by pointer; the catcher owns the reference.
+class Error : public ErrorFacts<ZTSTD::ZTBase> {
+public:
     // The same object's Error2 interface, no AddRef.
     virtual Error2* GetError2() = 0;
 };
 
-class Error2 : public ZTSTD::ZTBaseQI {
+class Error2 : public ErrorFacts<ZTSTD::ZTBaseQI> {
 public:
-    virtual const wchar_t* GetModule() = 0;
-    virtual int GetId() = 0;
-    virtual int GetErrorSubcode() = 0;
-    virtual const char* GetFileName() = 0;
-    virtual int GetLine() = 0;
-    virtual const wchar_t* GetMsg() = 0;
-    virtual void SetMessage(va_list args) = 0;
-    virtual void SetErrorSubcode(int nSubcode) = 0;
     // The same object's Error interface, no AddRef.
     virtual Error* GetError() = 0;
     // Inner (earlier) error; null clears it.

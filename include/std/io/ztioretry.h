@@ -17,8 +17,8 @@ class CRenameFileOrDirBase;
 
 namespace ZTSTD_IO {
 
-constexpr unsigned c_nAccessDeniedAttempts = 300;
-constexpr unsigned c_nBusyAttempts = 100;
+constexpr unsigned kAccessDeniedAttempts = 300;
+constexpr unsigned kBusyAttempts = 100;
 
 // Parameter records of the retrying calls.
 struct CreateFileParams {

@@ -8,7 +8,7 @@
 
 namespace ZTSTD {
 
-constexpr unsigned c_nSkipHidden = 0x1;
+constexpr unsigned kSkipHidden = 0x1;
 
 // Takes files, skips folders and names no file may have.
 struct GfmProcess {

@@ -21,17 +21,11 @@ public:
     template <class TBinaryValue>
     static AutoClear ForBinaryValue(TBinaryValue* pValue) noexcept {
         AutoClear holder;
-        if (pValue) {
-            pValue->AddRef();
-            holder.m_pObject = pValue;
-            holder.m_nKind = Binary;
-            holder.m_pfnRelease = [](void* p) { static_cast<TBinaryValue*>(p)->Release(); };
-            holder.m_pfnBytes = [](void* p, void*& pData, size_t& nSize) {
-                auto* pBinary = static_cast<TBinaryValue*>(p);
-                pData = const_cast<void*>(static_cast<const void*>(pBinary->GetValue()));
-                nSize = pBinary->GetSize();
-            };
-        }
+        holder.Hold(pValue, Binary, [](void* p, void*& pData, size_t& nSize) {
+            auto* pBinary = static_cast<TBinaryValue*>(p);
+            pData = const_cast<void*>(static_cast<const void*>(pBinary->GetValue()));
+            nSize = pBinary->GetSize();
+        });
         return holder;
     }
 
@@ -49,6 +43,18 @@ public:
 private:
     using BytesFn = void (*)(void*, void*&, size_t&);
     using ReleaseFn = void (*)(void*);
+
+    // Takes a reference on the object (none for null) with its accessors.
+    template <class T>
+    void Hold(T* pObject, Kind nKind, BytesFn pfnBytes) noexcept {
+        if (!pObject)
+            return;
+        pObject->AddRef();
+        m_pObject = pObject;
+        m_nKind = nKind;
+        m_pfnBytes = pfnBytes;
+        m_pfnRelease = [](void* p) { static_cast<T*>(p)->Release(); };
+    }
 
     // Kept as the interface the holder was given, with its own accessors, so
     // no cast through an ambiguous base is ever needed.

@@ -4,7 +4,7 @@
 // Containers are small and mostly filled in name order (the forms' readers,
 // clones), so one run holds them all: finding and walking touch no tree
 // nodes, and building allocates no node per entry. A run is split when it
-// grows past c_nRunMax entries, so an insert in the middle of a large map
+// grows past kRunMax entries, so an insert in the middle of a large map
 // moves at most one run's 8-byte entries, whatever the order of the names.
 #pragma once
 
@@ -28,7 +28,7 @@ public:
         size_t NameLength() const noexcept { return static_cast<size_t>(pName->nLength); }
     };
 
-    static constexpr size_t c_nRunMax = 512;
+    static constexpr size_t kRunMax = 512;
 
     // Where a name is or would go: a run and a position in it.
     struct Place {

@@ -36,6 +36,14 @@ public:
     virtual int32_t Compare(Value* pValue) = 0;
 };
 
+// The shape of every kind that holds one plain datum.
+template <class T>
+class TypedValue : public Value {
+public:
+    virtual void SetValue(T value) = 0;
+    virtual T GetValue() = 0;
+};
+
 class StringValue : public Value {
 public:
     // Null or "" leaves no text; GetValue then gives "" (never null).
@@ -44,37 +52,17 @@ public:
     virtual const wchar_t* GetValue() = 0;
 };
 
-class BoolValue : public Value {
-public:
-    virtual void SetValue(bool bValue) = 0;
-    virtual bool GetValue() = 0;
-};
+class BoolValue : public TypedValue<bool> {};
 
-class IntValue : public Value {
-public:
-    virtual void SetValue(int32_t nValue) = 0;
-    virtual int32_t GetValue() = 0;
-};
+class IntValue : public TypedValue<int32_t> {};
 
-class LongValue : public Value {
-public:
-    virtual void SetValue(int64_t nValue) = 0;
-    virtual int64_t GetValue() = 0;
-};
+class LongValue : public TypedValue<int64_t> {};
 
 // Seconds since 1970-01-01 00:00 UTC; a negative time is stored as -1 (none).
-class DateTimeValue : public Value {
-public:
-    virtual void SetValue(int32_t nValue) = 0;
-    virtual int32_t GetValue() = 0;
-};
+class DateTimeValue : public TypedValue<int32_t> {};
 
 // Narrow text, stored unchecked; GetValue never gives null.
-class DateValue : public Value {
-public:
-    virtual void SetValue(const char* szValue) = 0;
-    virtual const char* GetValue() = 0;
-};
+class DateValue : public TypedValue<const char*> {};
 
 typedef void (*FreeBufferCallback)(void* pData, void* pContext);
 
@@ -89,25 +77,13 @@ public:
     virtual size_t GetSize() = 0;
 };
 
-class FloatValue : public Value {
-public:
-    virtual void SetValue(float fValue) = 0;
-    virtual float GetValue() = 0;
-};
+class FloatValue : public TypedValue<float> {};
 
-class DoubleValue : public Value {
-public:
-    virtual void SetValue(double dValue) = 0;
-    virtual double GetValue() = 0;
-};
+class DoubleValue : public TypedValue<double> {};
 
-class ParamsValue : public Value {
-public:
-    // Takes a reference on the container (null allowed), releases the old one.
-    virtual void SetValue(Params* pValue) = 0;
-    // No reference added; null when the value holds no container.
-    virtual Params* GetValue() = 0;
-};
+// SetValue takes a reference on the container (null allowed) and releases the
+// old one; GetValue adds no reference and gives null when none is held.
+class ParamsValue : public TypedValue<Params*> {};
 
 class ArrayValue : public Value {
 public:

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr char c_szFunction[] = "ZTSTD_CreatePath3";
-constexpr int c_nNotADirectory = 1210;
+constexpr char kFunction[] = "ZTSTD_CreatePath3";
+constexpr int kNotADirectory = 1210;
 
 bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
 
@@ -23,13 +23,13 @@ bool IsFolder(DWORD dwAttributes) {
 DWORD TracedAttributes(const std::wstring& wstrPath) {
     const DWORD dwAttributes = GetFileAttributesW(wstrPath.c_str());
     const DWORD dwError = dwAttributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
-    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: GetFileAttributesW(%ls) returned 0x%X (code %u)", c_szFunction,
+    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: GetFileAttributesW(%ls) returned 0x%X (code %u)", kFunction,
                     wstrPath.c_str(), dwAttributes, dwError);
     return dwAttributes;
 }
 
 [[noreturn]] void RaiseNotADirectory(const char* szFile, int nLine) {
-    ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", c_nNotADirectory, nullptr);
+    ZTERR_THROW_AT(szFile, nLine, L"ZTSTD", kNotADirectory, nullptr);
 }
 #define RAISE_NOT_A_DIRECTORY() RaiseNotADirectory(__FILE__, __LINE__)
 
@@ -53,7 +53,7 @@ void CreatePrefix(const std::wstring& wstrPrefix) {
     const DWORD dwResult = CreateDirLL(wstrPrefix.c_str());
     if (dwResult == ERROR_SUCCESS || dwResult == ERROR_ALREADY_EXISTS)
         return;
-    ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: Failed to create directory '%ls' with code %u", c_szFunction,
+    ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: Failed to create directory '%ls' with code %u", kFunction,
                     wstrPrefix.c_str(), dwResult);
     ZTSTD_THROW_WIN32(dwResult);
 }
@@ -88,7 +88,7 @@ std::vector<size_t> ZTSTD_IO::CreatePathPrefixes(const std::wstring& wstrPath) {
 void ZTSTD_CreatePath3(const wchar_t* szwFullPath, bool /*bCloudCheck*/) {
     ZTSTD_IO_CHECK_PATH(szwFullPath);
     try {
-        ZTSTDTRC::Trace(3, L"ZTSTD", L"%hs('%ls')", c_szFunction, szwFullPath);
+        ZTSTDTRC::Trace(3, L"ZTSTD", L"%hs('%ls')", kFunction, szwFullPath);
         const std::wstring wstrPath = szwFullPath;
         DWORD dwAttributes = TracedAttributes(wstrPath);
         // An existing file is no folder: saying success would leave none there.
@@ -113,6 +113,6 @@ void ZTSTD_CreatePath3(const wchar_t* szwFullPath, bool /*bCloudCheck*/) {
         for (size_t nEnd : vecEnds)
             CreatePrefix(wstrPath.substr(0, nEnd));
     } catch (...) {
-        ZTSTD_IO_RETHROW_CAUGHT(c_szFunction, 3, szwFullPath, nullptr);
+        ZTSTD_IO_RETHROW_CAUGHT(kFunction, 3, szwFullPath, nullptr);
     }
 }

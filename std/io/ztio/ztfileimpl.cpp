@@ -12,8 +12,8 @@
 namespace ZTSTD {
 
 namespace {
-constexpr char c_szHandleOpen[] = "m_hFile && c_invalid_fhandle_t != m_hFile";
-constexpr char c_szHandleValid[] = "m_hFile != c_invalid_fhandle_t";
+constexpr char kHandleOpen[] = "m_hFile && c_invalid_fhandle_t != m_hFile";
+constexpr char kHandleValid[] = "m_hFile != c_invalid_fhandle_t";
 }  // namespace
 
 FileImpl::FileImpl(int32_t dwCreation, int32_t dwAccess, int32_t dwFlags, const wchar_t* szwName)
@@ -31,7 +31,7 @@ FileImpl::~FileImpl() {
 }
 
 void FileImpl::AssertOpen(const char* szFile, int nLine) const {
-    ZTSTD_ASSERT_AT(m_hFile.Get() != c_invalid_fhandle_t, c_szHandleValid, szFile, nLine);
+    ZTSTD_ASSERT_AT(m_hFile.Get() != c_invalid_fhandle_t, kHandleValid, szFile, nLine);
 }
 
 void FileImpl::RethrowIoError(const char* szFunction, const char* szFile, int nLine) const {
@@ -65,7 +65,7 @@ void FileImpl::Open(int32_t dwCreation, int32_t dwAccess, int32_t dwFlags, bool 
                 ZTSTD_THROW_WIN32(dwError);
         }
         // Checked before it is owned: a null result is no handle to close.
-        ZTSTD_ASSERT_TEXT(hFile && c_invalid_fhandle_t != hFile, c_szHandleOpen);
+        ZTSTD_ASSERT_TEXT(hFile && c_invalid_fhandle_t != hFile, kHandleOpen);
         m_hFile.Reset(hFile);
         ZTSTDTRC::Trace(4, L"ZTSTD", L"File opened: '%ls'", m_wstrName.c_str());
     } catch (...) {
@@ -74,7 +74,8 @@ void FileImpl::Open(int32_t dwCreation, int32_t dwAccess, int32_t dwFlags, bool 
     }
 }
 
-uint32_t FileImpl::Read(void* pBuffer, uint32_t dwBuffer) {
+template <class Buffer, class Call>
+uint32_t FileImpl::Transfer(Buffer pBuffer, uint32_t dwBuffer, const char* szFunction, Call call) {
     if (!pBuffer && dwBuffer != 0)
         ZTSTD_THROW_BAD_PARAM("pBuffer");
     ZTSTD_FILE_ASSERT_OPEN();
@@ -82,30 +83,21 @@ uint32_t FileImpl::Read(void* pBuffer, uint32_t dwBuffer) {
     if (dwBuffer == 0)
         return 0;
     try {
-        DWORD dwRead = 0;
-        if (!ReadFile(m_hFile.Get(), pBuffer, dwBuffer, &dwRead, nullptr))
+        DWORD dwDone = 0;
+        if (!call(m_hFile.Get(), pBuffer, dwBuffer, &dwDone, nullptr))
             ZTSTD_THROW_LAST_ERROR();
-        return dwRead;
+        return dwDone;
     } catch (...) {
-        ZTSTD_FILE_RETHROW_CAUGHT("ZTSTD::FileImpl::Read");
+        ZTSTD_FILE_RETHROW_CAUGHT(szFunction);
     }
 }
 
+uint32_t FileImpl::Read(void* pBuffer, uint32_t dwBuffer) {
+    return Transfer(pBuffer, dwBuffer, "ZTSTD::FileImpl::Read", ReadFile);
+}
+
 uint32_t FileImpl::Write(const void* pBuffer, uint32_t dwBuffer) {
-    if (!pBuffer && dwBuffer != 0)
-        ZTSTD_THROW_BAD_PARAM("pBuffer");
-    ZTSTD_FILE_ASSERT_OPEN();
-    ZTSTD_ASSERT(dwBuffer < UINT_MAX);
-    if (dwBuffer == 0)
-        return 0;
-    try {
-        DWORD dwWritten = 0;
-        if (!WriteFile(m_hFile.Get(), pBuffer, dwBuffer, &dwWritten, nullptr))
-            ZTSTD_THROW_LAST_ERROR();
-        return dwWritten;
-    } catch (...) {
-        ZTSTD_FILE_RETHROW_CAUGHT("ZTSTD::FileImpl::Write");
-    }
+    return Transfer(pBuffer, dwBuffer, "ZTSTD::FileImpl::Write", WriteFile);
 }
 
 // The Ex forms answer by their result: 0xFFFFFFFF is a legal low half of a

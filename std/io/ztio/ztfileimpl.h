@@ -46,6 +46,9 @@ private:
     // Inside catch: traces the error as caught naming szFunction, gives it
     // template 2 with the file name and raises it again.
     [[noreturn]] void RethrowIoError(const char* szFunction, const char* szFile, int nLine) const;
+    // Read and Write: one set of checks and one error path around the call.
+    template <class Buffer, class Call>
+    uint32_t Transfer(Buffer pBuffer, uint32_t dwBuffer, const char* szFunction, Call call);
 
     int32_t m_dwCreation;
     int32_t m_dwAccess;

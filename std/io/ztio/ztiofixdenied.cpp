@@ -9,18 +9,18 @@
 #include "std/win32/ztuuid.h"
 
 namespace {
-constexpr char c_szFunction[] = "ZTSTD_IO::Win32_Fix_ERROR_ACCESS_DENIED";
+constexpr char kFunction[] = "ZTSTD_IO::Win32_Fix_ERROR_ACCESS_DENIED";
 }  // namespace
 
 void ZTSTD_IO::Win32_Fix_ERROR_ACCESS_DENIED(const std::wstring& wstrName, bool bReadOnly, bool bAsFile) {
-    ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: wstrName='%ls', bReadOnly=%u", c_szFunction, wstrName.c_str(),
+    ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: wstrName='%ls', bReadOnly=%u", kFunction, wstrName.c_str(),
                     static_cast<unsigned>(bReadOnly));
 
     // Opening or deleting a folder as a file is denied on every attempt.
     if (bAsFile) {
         const DWORD dwAttributes = GetFileAttributesW(wstrName.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: '%ls' is a directory", c_szFunction, wstrName.c_str());
+            ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: '%ls' is a directory", kFunction, wstrName.c_str());
             ZTSTD_THROW_WIN32_UNMAPPED(ERROR_ACCESS_DENIED);
         }
     }
@@ -45,7 +45,7 @@ void ZTSTD_IO::Win32_Fix_ERROR_ACCESS_DENIED(const std::wstring& wstrName, bool 
     if (!bReadOnly) {
         const DWORD dwAttributes = GetFileAttributesW(wstrName.c_str());
         if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_READONLY)) {
-            ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: '%ls' has read-only attribute", c_szFunction, wstrName.c_str());
+            ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: '%ls' has read-only attribute", kFunction, wstrName.c_str());
             ZTSTD_THROW_WIN32_UNMAPPED(ERROR_ACCESS_DENIED);
         }
     }

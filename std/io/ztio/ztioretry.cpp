@@ -65,15 +65,15 @@ DWORD RunRetrying(const RetryPlan& plan) {
                 if (!plan.wstrName2.empty())
                     probe(plan.wstrName2, false, false);
             }
-            if (nAttempt >= c_nAccessDeniedAttempts)
+            if (nAttempt >= kAccessDeniedAttempts)
                 return GiveUp(dwError);
             ZTSTDTRC::Trace(1, L"ZTSTD", L"Error ERROR_ACCESS_DENIED (attempt %u from %u) for the file '%ls'",
-                            nAttempt, c_nAccessDeniedAttempts, NameForTrace(plan));
+                            nAttempt, kAccessDeniedAttempts, NameForTrace(plan));
         } else if (dwError == ERROR_SHARING_VIOLATION || dwError == ERROR_USER_MAPPED_FILE) {
-            if (nAttempt >= c_nBusyAttempts)
+            if (nAttempt >= kBusyAttempts)
                 return GiveUp(dwError);
             ZTSTDTRC::Trace(1, L"ZTSTD", L"Error %d (attempt %u from %u) for the file '%ls'",
-                            static_cast<int>(dwError), nAttempt, c_nBusyAttempts, NameForTrace(plan));
+                            static_cast<int>(dwError), nAttempt, kBusyAttempts, NameForTrace(plan));
         } else {
             return dwError;
         }

@@ -10,7 +10,7 @@ namespace ZTSTD {
 
 namespace {
 bool IsHiddenSkipped(unsigned nFlags, const WIN32_FIND_DATAW& data) {
-    return (nFlags & c_nSkipHidden) && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+    return (nFlags & kSkipHidden) && (data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
 }
 bool IsDirectory(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 }  // namespace

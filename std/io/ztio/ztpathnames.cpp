@@ -4,12 +4,12 @@
 #include "std/trc/trace.h"
 
 namespace {
-constexpr wchar_t c_szwLongPathPrefix[] = L"\\\\?\\";
+constexpr wchar_t kLongPathPrefix[] = L"\\\\?\\";
 bool IsSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/'; }
 }  // namespace
 
 bool ZTSTD::CheckFsObjectName(const std::wstring& wstrName) {
-    const size_t nStart = wstrName.rfind(c_szwLongPathPrefix, 0) == 0 ? 4 : 0;
+    const size_t nStart = wstrName.rfind(kLongPathPrefix, 0) == 0 ? 4 : 0;
     if (wstrName.find_first_of(L"*?\"<>", nStart) == std::wstring::npos)
         return true;
     ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: invalid FS object name '%ls'", "ZTSTD::CheckFsObjectName",

@@ -8,7 +8,7 @@
 #include "std/trc/trace.h"
 
 namespace {
-constexpr char c_szFunction[] = "CRenameFileOrDirBase::Do";
+constexpr char kFunction[] = "CRenameFileOrDirBase::Do";
 }
 
 DWORD CRenameFileOrDirBase::Do() {
@@ -19,13 +19,13 @@ DWORD CRenameFileOrDirBase::Do() {
     } else {
         const DWORD dwError = GetLastError();
         ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: GetFileAttributes failed with error code 0x%X for the file '%ls'",
-                        c_szFunction, dwError, m_szwOldName);
+                        kFunction, dwError, m_szwOldName);
         if (m_bSrcAccessibleAtLeastOnce) {
             // An earlier attempt may have moved it after all.
             ZTSTDTRC::Trace(4, L"ZTSTD",
                             L"%hs: GetFileAttributes failed with error code 0x%X for the file m_szwOldName='%ls', "
                             L"m_bSrcAccessibleAtLeastOnce=%u",
-                            c_szFunction, dwError, m_szwOldName, static_cast<unsigned>(m_bSrcAccessibleAtLeastOnce));
+                            kFunction, dwError, m_szwOldName, static_cast<unsigned>(m_bSrcAccessibleAtLeastOnce));
             if (dwError != ERROR_SUCCESS && ZTSTD_IO::IsFileUnitTestMode() &&
                 !ZTSTD::IsSwitchText(std::getenv("ZTCS_CI_UNIT_TEST")))
                 ZTSTD_THROW_WIN32(dwError);
@@ -48,7 +48,7 @@ DWORD CRenameFileOrDirBase::Do() {
     if (MoveFileExW(m_szwOldName, m_szwNewName, dwFlags))
         return ERROR_SUCCESS;
     const DWORD dwError = GetLastError();
-    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: failed to move from '%ls' to '%ls', error 0x%X", c_szFunction, m_szwOldName,
+    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: failed to move from '%ls' to '%ls', error 0x%X", kFunction, m_szwOldName,
                     m_szwNewName, dwError);
     return dwError;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "support/temp_path.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/ztinit.h"
 
@@ -81,11 +82,9 @@ private:
 class ScratchFolder {
 public:
     explicit ScratchFolder(const wchar_t* szwStem) {
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
         static LONG s_nNext = 0;
-        m_wstrPath = std::wstring(szwTemp) + L"j_" + szwStem + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                     std::to_wstring(InterlockedIncrement(&s_nNext)) + L"\\";
+        m_wstrPath = testsupport::TempPath(L"j_" + std::wstring(szwStem) + L"_" + std::to_wstring(GetCurrentProcessId()) +
+                                           L"_" + std::to_wstring(InterlockedIncrement(&s_nNext)) + L"\\");
         CreateDirectoryW(m_wstrPath.c_str(), nullptr);
     }
     ~ScratchFolder() {

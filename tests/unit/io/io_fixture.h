@@ -12,6 +12,7 @@
 #include "std/base/cpointer.h"
 #include "std/err/error.h"
 #include "std/hstd/ztinit.h"
+#include "support/error_check.h"
 
 namespace io_test {
 
@@ -58,12 +59,7 @@ inline bool Exists(const std::wstring& wstrPath) {
     return GetFileAttributesW(wstrPath.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-struct Raised {
-    bool bRaised = false;
-    std::wstring wstrModule;
-    int nCode = 0;
-    int nSubcode = 0;
-    std::wstring wstrMessage;
+struct Raised : testsupport::RaisedError {
     int nNewestTemplate = 0;
     std::wstring wstrLocPar1;
     std::wstring wstrLocPar3;
@@ -72,23 +68,16 @@ struct Raised {
 
 inline Raised Catch(const std::function<void()>& call) {
     Raised r;
-    try {
-        call();
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        r.bRaised = true;
-        r.wstrModule = pError->GetModule();
-        r.nCode = pError->GetId();
-        r.nSubcode = pError->GetErrorSubcode();
-        r.wstrMessage = pError->GetMsg() ? pError->GetMsg() : L"";
+    testsupport::OnRaisedError(call, [&](ZTERR::Error& error) {
+        testsupport::DescribeError(error, r);
         ZTSTD::CPointer<ZTERR::ErrorLocalization> pLoc;
-        if (pError->GetError2()->QueryInterface("ZTERR::ErrorLocalization", reinterpret_cast<void**>(&pLoc))) {
+        if (error.GetError2()->QueryInterface("ZTERR::ErrorLocalization", reinterpret_cast<void**>(&pLoc))) {
             r.nNewestTemplate = pLoc->LocGetFormatId();
             r.wstrLocPar1 = pLoc->LocGetPar(1);
             r.wstrLocPar3 = pLoc->LocGetPar(3);
             r.wstrLocPar4 = pLoc->LocGetPar(4);
         }
-    }
+    });
     return r;
 }
 

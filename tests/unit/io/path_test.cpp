@@ -154,9 +154,9 @@ TEST(ListingFunctors, CraftedEntries) {
         const wchar_t* szwStrangeLine;
     } rows[] = {
         {true, 0, {L"plain.txt", L"hidden.txt"}, L"%hs: Ignoring strange file name '%ls' of parent '%ls'"},
-        {true, ZTSTD::c_nSkipHidden, {L"plain.txt"}, L"%hs: Ignoring strange file name '%ls' of parent '%ls'"},
+        {true, ZTSTD::kSkipHidden, {L"plain.txt"}, L"%hs: Ignoring strange file name '%ls' of parent '%ls'"},
         {false, 0, {L"sub", L"hiddensub"}, L"%hs: Ignoring strange subdir name '%ls' of parent '%ls'"},
-        {false, ZTSTD::c_nSkipHidden, {L"sub"}, L"%hs: Ignoring strange subdir name '%ls' of parent '%ls'"},
+        {false, ZTSTD::kSkipHidden, {L"sub"}, L"%hs: Ignoring strange subdir name '%ls' of parent '%ls'"},
     };
     for (const auto& row : rows) {
         std::vector<std::wstring> vecResult;

@@ -17,9 +17,9 @@ namespace {
 using io_test::Catch;
 using RetryTest = io_test::TempFolderTest;
 
-constexpr wchar_t c_szwDeniedLine[] = L"Error ERROR_ACCESS_DENIED (attempt %u from %u) for the file '%ls'";
-constexpr wchar_t c_szwBusyLine[] = L"Error %d (attempt %u from %u) for the file '%ls'";
-constexpr wchar_t c_szwProbeLine[] = L"%hs: wstrName='%ls', bReadOnly=%u";
+constexpr wchar_t kDeniedLine[] = L"Error ERROR_ACCESS_DENIED (attempt %u from %u) for the file '%ls'";
+constexpr wchar_t kBusyLine[] = L"Error %d (attempt %u from %u) for the file '%ls'";
+constexpr wchar_t kProbeLine[] = L"%hs: wstrName='%ls', bReadOnly=%u";
 
 // A plan that answers from a script of errors (0 ends it) and records its
 // pauses and probes instead of sleeping and touching the disk.
@@ -83,8 +83,8 @@ TEST_F(RetryTest, OneCounterServesBothLimits) {
         EXPECT_EQ(row.nAttempts - 1, call.vecPauses.size());
         for (size_t i = 0; i < call.vecPauses.size(); ++i)
             ASSERT_EQ(i, call.vecPauses[i]);
-        const auto denied = capture.StartingWith(c_szwDeniedLine);
-        const auto busy = capture.StartingWith(c_szwBusyLine);
+        const auto denied = capture.StartingWith(kDeniedLine);
+        const auto busy = capture.StartingWith(kBusyLine);
         EXPECT_EQ(row.nDeniedLines, denied.size());
         EXPECT_EQ(row.nBusyLines, busy.size());
         if (!denied.empty()) {
@@ -104,7 +104,7 @@ TEST_F(RetryTest, AttemptLinesCountFromZero) {
     call.vecErrors = {5, 5, 5, 0};
     TraceCapture capture(1);
     EXPECT_EQ(0u, ZTSTD_IO::RunRetrying(call.Plan(false)));
-    const auto denied = capture.StartingWith(c_szwDeniedLine);
+    const auto denied = capture.StartingWith(kDeniedLine);
     ASSERT_EQ(3u, denied.size());
     for (size_t i = 0; i < denied.size(); ++i)
         EXPECT_EQ(i, denied[i].vecNumbers[0]);
@@ -163,7 +163,7 @@ TEST_F(RetryTest, MissingFileIsDeletedAfterOneAttempt) {
     params.szwName = wstrPath.c_str();
     EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), ZTSTD_IO::Win32_DeleteFile(false, params, wstrPath, L""));
     EXPECT_TRUE(capture.StartingWith(L"Error ERROR_ACCESS_DENIED").empty());
-    EXPECT_TRUE(capture.StartingWith(c_szwProbeLine).empty());
+    EXPECT_TRUE(capture.StartingWith(kProbeLine).empty());
     EXPECT_FALSE(ZTSTD_Unlink3(wstrPath.c_str(), true, true));
     EXPECT_FALSE(ZTSTD_Unlink3(Path(L"nofolder\\missing.txt").c_str(), true, true));
 }
@@ -178,7 +178,7 @@ TEST_F(RetryTest, RealProbeRunsOncePerCall) {
     plan.wstrName1 = wstrPath;
     TraceCapture capture(5);
     EXPECT_EQ(0u, ZTSTD_IO::RunRetrying(plan));
-    EXPECT_EQ(1u, capture.StartingWith(c_szwProbeLine).size());
+    EXPECT_EQ(1u, capture.StartingWith(kProbeLine).size());
     // The probe file was made with delete-on-close: nothing is left.
     std::vector<std::wstring> vecLeft;
     WIN32_FIND_DATAW data;
@@ -228,19 +228,23 @@ TEST_F(RetryTest, FolderOpenedOrDeletedAsAFileIsDeniedAtOnce) {
     EXPECT_TRUE(io_test::Exists(wstrDir));
 }
 
+// The helper's exit code for the case, with ZTCS_UNIT_TEST set to the value.
+DWORD RunRetryChild(const wchar_t* szwCase, const wchar_t* szwUnitTest, DWORD dwWaitMs) {
+    agentdrv::StartOptions options;
+    options.arguments = szwCase;
+    options.environment[L"ZTCS_UNIT_TEST"] = szwUnitTest;
+    agentdrv::ChildProcess child(agentdrv::OwnModuleDir() + L"io_retry_child.exe", options);
+    return child.Wait(dwWaitMs).value_or(0xDEAD);
+}
+
 // Exhaustion ends a unit-test process; elsewhere the error comes back.
 TEST(RetryExhaustion, StopsTheProcessOnlyInUnitTestMode) {
     const struct {
         const wchar_t* szwUnitTest;
         DWORD dwExit;
     } rows[] = {{L"1", 1}, {L"", 5}};
-    for (const auto& row : rows) {
-        agentdrv::StartOptions options;
-        options.arguments = L"exhaust";
-        options.environment[L"ZTCS_UNIT_TEST"] = row.szwUnitTest;
-        agentdrv::ChildProcess child(agentdrv::OwnModuleDir() + L"io_retry_child.exe", options);
-        EXPECT_EQ(row.dwExit, child.Wait(60000).value_or(0xDEAD)) << row.szwUnitTest;
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExit, RunRetryChild(L"exhaust", row.szwUnitTest, 60000)) << row.szwUnitTest;
 }
 
 TEST(FileUnitTestValue, IsCapturedAtStart) {
@@ -248,11 +252,6 @@ TEST(FileUnitTestValue, IsCapturedAtStart) {
         const wchar_t* szwUnitTest;
         DWORD dwExit;
     } rows[] = {{L"1", 1}, {L"", 0}, {L"yes", 0}};
-    for (const auto& row : rows) {
-        agentdrv::StartOptions options;
-        options.arguments = L"unit-value";
-        options.environment[L"ZTCS_UNIT_TEST"] = row.szwUnitTest;
-        agentdrv::ChildProcess child(agentdrv::OwnModuleDir() + L"io_retry_child.exe", options);
-        EXPECT_EQ(row.dwExit, child.Wait(30000).value_or(0xDEAD)) << row.szwUnitTest;
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(row.dwExit, RunRetryChild(L"unit-value", row.szwUnitTest, 30000)) << row.szwUnitTest;
 }

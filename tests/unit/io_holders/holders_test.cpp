@@ -14,13 +14,13 @@ namespace {
 
 using HolderTest = io_test::TempFolderTest;
 
-constexpr DWORD c_nHoldMs = 1000;
+constexpr DWORD kHoldMs = 1000;
 
 // The helper holding wstrPath in the given way for about a second; the
 // constructor returns once it holds.
 class Holder {
 public:
-    Holder(const wchar_t* szwMode, const std::wstring& wstrPath, DWORD nMs = c_nHoldMs)
+    Holder(const wchar_t* szwMode, const std::wstring& wstrPath, DWORD nMs = kHoldMs)
         : m_wstrEvent(L"ztio_holder_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
                       std::to_wstring(GetTickCount())),
           m_hReady(CreateEventW(nullptr, TRUE, FALSE, m_wstrEvent.c_str())) {
@@ -47,36 +47,39 @@ private:
 
 }  // namespace
 
-TEST_F(HolderTest, OpenWaitsForAFileHeldWithoutSharing) {
-    const std::wstring wstrPath = Path(L"held.bin");
-    io_test::WriteBytes(wstrPath, "held");
-    Holder holder(L"hold", wstrPath);
+// Writes the file, lets the helper hold it the given way and opens it
+// meanwhile, the trace captured at nLevel: the open waits for the holder.
+template <class Check>
+void OpenWhileHeld(const wchar_t* szwMode, const std::wstring& wstrPath, const char* szContent, int32_t dwCreation,
+                   int32_t dwAccess, int nLevel, Check check) {
+    io_test::WriteBytes(wstrPath, szContent);
+    Holder holder(szwMode, wstrPath);
     ASSERT_TRUE(holder.IsHolding());
-    TraceCapture capture(5);
-    ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), 1, 1, 0x02, true);
-    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
-    EXPECT_EQ(4u, pFile->GetSize());
-    EXPECT_EQ(1u, capture.StartingWith(L"%hs: wstrName='%ls', bReadOnly=%u").size());
-    const auto attempts = capture.StartingWith(L"Error ERROR_ACCESS_DENIED (attempt %u from %u)");
-    ASSERT_FALSE(attempts.empty());
-    EXPECT_EQ(0u, attempts.front().vecNumbers[0]);
+    TraceCapture capture(nLevel);
+    ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), dwCreation, dwAccess, 0x02, true);
+    EXPECT_GE(holder.HeldFor(), kHoldMs - 100);
+    check(*pFile, capture);
     EXPECT_EQ(0u, holder.ExitCode());
 }
 
+TEST_F(HolderTest, OpenWaitsForAFileHeldWithoutSharing) {
+    OpenWhileHeld(L"hold", Path(L"held.bin"), "held", 1, 1, 5, [](ZTSTD::File& file, TraceCapture& capture) {
+        EXPECT_EQ(4u, file.GetSize());
+        EXPECT_EQ(1u, capture.StartingWith(L"%hs: wstrName='%ls', bReadOnly=%u").size());
+        const auto attempts = capture.StartingWith(L"Error ERROR_ACCESS_DENIED (attempt %u from %u)");
+        ASSERT_FALSE(attempts.empty());
+        EXPECT_EQ(0u, attempts.front().vecNumbers[0]);
+    });
+}
+
 TEST_F(HolderTest, ReplacingAMappedFileWaitsForTheUnmap) {
-    const std::wstring wstrPath = Path(L"mapped.bin");
-    io_test::WriteBytes(wstrPath, "mapped");
-    Holder holder(L"map", wstrPath);
-    ASSERT_TRUE(holder.IsHolding());
-    TraceCapture capture(1);
-    ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrPath.c_str(), 7, 2, 0x02, true);
-    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
-    EXPECT_EQ(0u, pFile->GetSize());
-    const auto busy = capture.StartingWith(L"Error %d (attempt %u from %u) for the file '%ls'");
-    ASSERT_FALSE(busy.empty());
-    EXPECT_EQ(static_cast<unsigned long long>(ERROR_USER_MAPPED_FILE), busy.front().vecNumbers[0]);
-    EXPECT_TRUE(capture.StartingWith(L"Error ERROR_ACCESS_DENIED").empty());
-    EXPECT_EQ(0u, holder.ExitCode());
+    OpenWhileHeld(L"map", Path(L"mapped.bin"), "mapped", 7, 2, 1, [](ZTSTD::File& file, TraceCapture& capture) {
+        EXPECT_EQ(0u, file.GetSize());
+        const auto busy = capture.StartingWith(L"Error %d (attempt %u from %u) for the file '%ls'");
+        ASSERT_FALSE(busy.empty());
+        EXPECT_EQ(static_cast<unsigned long long>(ERROR_USER_MAPPED_FILE), busy.front().vecNumbers[0]);
+        EXPECT_TRUE(capture.StartingWith(L"Error ERROR_ACCESS_DENIED").empty());
+    });
 }
 
 TEST_F(HolderTest, RenameOntoAHeldTargetWaitsUntilItIsLetGo) {
@@ -87,7 +90,7 @@ TEST_F(HolderTest, RenameOntoAHeldTargetWaitsUntilItIsLetGo) {
     Holder holder(L"hold", wstrTarget);
     ASSERT_TRUE(holder.IsHolding());
     ZTSTD_Rename2(wstrSource.c_str(), wstrTarget.c_str());
-    EXPECT_GE(holder.HeldFor(), c_nHoldMs - 100);
+    EXPECT_GE(holder.HeldFor(), kHoldMs - 100);
     EXPECT_FALSE(io_test::Exists(wstrSource));
     ZTSTD::CPointer<ZTSTD::File> pFile = ZTSTD::FileCreate2(wstrTarget.c_str(), 1, 1, 0, true);
     char buf[8] = {};

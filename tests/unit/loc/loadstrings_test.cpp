@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_path.h"
 #include "std/base/cpointer.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/io/ztlisting.h"
@@ -78,9 +79,7 @@ class StringFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         ZTPAR_Initialize();
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
-        m_folder = std::wstring(szwTemp) + L"ombrel-loc-" + std::to_wstring(GetCurrentProcessId());
+        m_folder = testsupport::TempPath(L"ombrel-loc-" + std::to_wstring(GetCurrentProcessId()));
         CreateDirectoryW(m_folder.c_str(), nullptr);
         ASSERT_TRUE(CopyFileW((agentdrv::OwnModuleDir() + L"loc_child.exe").c_str(), Path(L"loc_child.exe").c_str(),
                               FALSE));

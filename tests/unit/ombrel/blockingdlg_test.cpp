@@ -261,10 +261,8 @@ namespace {
 
 TEST(BlockingDlgTemplate, Dialog131AsBuilt)
 {
-    dlgtest::OmbrelResources resources;
-    ASSERT_NE(nullptr, resources.Get());
-    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadDialogTemplate(resources.Get(), 131);
-    ASSERT_TRUE(dlg.has_value());
+    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadOmbrelDialogTemplate(131);
+    ASSERT_TRUE(dlg.has_value()) << "ombrel.exe and its dialog 131";
     // Not visible: the dialog manager shows it once it is filled.
     EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT), dlg->style);
     EXPECT_EQ(0u, dlg->exStyle);

@@ -162,6 +162,15 @@ private:
     HMODULE m_hModule = nullptr;
 };
 
+// The template of ombrel.exe's dialog; none when the program or the dialog is
+// not there.
+inline std::optional<DlgTemplate> ReadOmbrelDialogTemplate(int nId)
+{
+    OmbrelResources resources;
+    if (!resources.Get()) return std::nullopt;
+    return ReadDialogTemplate(resources.Get(), nId);
+}
+
 // One control of a template as its table gives it.
 struct ExpectedItem {
     DWORD id;

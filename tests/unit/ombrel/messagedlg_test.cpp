@@ -134,10 +134,8 @@ namespace {
 
 TEST(MessageDlgTemplate, Dialog102AsBuilt)
 {
-    dlgtest::OmbrelResources resources;
-    ASSERT_NE(nullptr, resources.Get());
-    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadDialogTemplate(resources.Get(), 102);
-    ASSERT_TRUE(dlg.has_value());
+    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadOmbrelDialogTemplate(102);
+    ASSERT_TRUE(dlg.has_value()) << "ombrel.exe and its dialog 102";
     EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFOREGROUND | DS_SETFONT),
               dlg->style);
     EXPECT_EQ(static_cast<DWORD>(WS_EX_APPWINDOW), dlg->exStyle);

@@ -160,10 +160,8 @@ namespace {
 
 TEST(RestartPromptTemplate, Dialog101AsBuilt)
 {
-    dlgtest::OmbrelResources resources;
-    ASSERT_NE(nullptr, resources.Get());
-    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadDialogTemplate(resources.Get(), 101);
-    ASSERT_TRUE(dlg.has_value());
+    const std::optional<dlgtest::DlgTemplate> dlg = dlgtest::ReadOmbrelDialogTemplate(101);
+    ASSERT_TRUE(dlg.has_value()) << "ombrel.exe and its dialog 101";
     // Not visible: the prompt shows itself once filled, centred and top-most.
     EXPECT_EQ(static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME | DS_CENTER
                                  | DS_SETFOREGROUND | DS_SETFONT),

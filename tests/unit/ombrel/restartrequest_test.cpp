@@ -31,14 +31,7 @@ struct NumbersRow {
 RestartRequest Request(bool bImmediately, bool bForce, int32_t nForceTime, bool bAsk, int32_t nAskPeriod,
                        int64_t llStart)
 {
-    RestartRequest request;
-    request.bImmediately = bImmediately;
-    request.bForce = bForce;
-    request.nForceTime = nForceTime;
-    request.bAsk = bAsk;
-    request.nAskPeriod = nAskPeriod;
-    request.llStartTime = llStart;
-    return request;
+    return {bImmediately, bForce, nForceTime, bAsk, nAskPeriod, llStart};
 }
 
 using ReadRestartRequestTest = TestRegKey;

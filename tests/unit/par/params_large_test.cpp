@@ -14,7 +14,7 @@ using ZTSTD::CPointer;
 using ZTPAR::Params;
 using ZTPAR::Value;
 
-constexpr int c_nEntries = 3000;
+constexpr int kEntries = 3000;
 
 std::wstring NameOf(int i) { return L"entry." + std::to_wstring(100000 + i * 2); }
 
@@ -37,14 +37,14 @@ int32_t ValueOf(Params* p, const std::wstring& wstrName) {
 void ExpectHolds(Params* p, const std::vector<bool>& present, const char* szWhat) {
     SCOPED_TRACE(szWhat);
     std::vector<std::wstring> names;
-    for (int i = 0; i < c_nEntries; ++i) {
+    for (int i = 0; i < kEntries; ++i) {
         if (present[i])
             names.push_back(NameOf(i));
     }
     EXPECT_EQ(names, Names(p));
     EXPECT_EQ(names.size(), p->GetSize());
     int nWrong = 0;
-    for (int i = 0; i < c_nEntries; ++i) {
+    for (int i = 0; i < kEntries; ++i) {
         nWrong += ValueOf(p, NameOf(i)) != (present[i] ? i : -1);
         // Names between, before and after the stored ones are absent.
         const std::wstring wstrBetween = NameOf(i) + L"x";
@@ -62,22 +62,22 @@ TEST_F(ParLarge, AnyFillingOrderKeepsOrderAndFindsEveryEntry) {
         int (*index)(int);
     } rows[] = {
         {"ascending", [](int i) { return i; }},
-        {"descending", [](int i) { return c_nEntries - 1 - i; }},
+        {"descending", [](int i) { return kEntries - 1 - i; }},
         // 7 is prime to the count: every index once, scattered.
-        {"scattered", [](int i) { return static_cast<int>((i * 7LL + 3) % c_nEntries); }},
+        {"scattered", [](int i) { return static_cast<int>((i * 7LL + 3) % kEntries); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.szOrder);
         CPointer<Params> p = NewParams();
-        for (int i = 0; i < c_nEntries; ++i) {
+        for (int i = 0; i < kEntries; ++i) {
             const int n = row.index(i);
             p->AddValue(NameOf(n).c_str(), Int(n));
         }
-        std::vector<bool> present(c_nEntries, true);
+        std::vector<bool> present(kEntries, true);
         ExpectHolds(p, present, "filled");
 
         // A present name is refused wherever it sits.
-        for (int i : {0, c_nEntries / 2, c_nEntries - 1})
+        for (int i : {0, kEntries / 2, kEntries - 1})
             EXPECT_EQ(1043, RaisedBy([&] { p->AddValue(NameOf(i).c_str(), Int(0)); }).nCode);
 
         CPointer<Params> pClone;
@@ -85,7 +85,7 @@ TEST_F(ParLarge, AnyFillingOrderKeepsOrderAndFindsEveryEntry) {
         EXPECT_EQ(0, pClone->Compare(p));
 
         // Thin out whole stretches, then put some back.
-        for (int i = 0; i < c_nEntries; ++i) {
+        for (int i = 0; i < kEntries; ++i) {
             if (i % 3 != 0 || (i > 1000 && i < 2200)) {
                 EXPECT_TRUE(p->DeleteValue(NameOf(i).c_str(), true));
                 present[i] = false;
@@ -104,7 +104,7 @@ TEST_F(ParLarge, AnyFillingOrderKeepsOrderAndFindsEveryEntry) {
         EXPECT_EQ(0, pCopy->Compare(p));
         pClone->MoveFrom(pCopy);
         EXPECT_EQ(0u, pCopy->GetSize());
-        ExpectHolds(pClone, std::vector<bool>(c_nEntries, true), "moved over the clone");
+        ExpectHolds(pClone, std::vector<bool>(kEntries, true), "moved over the clone");
         pClone->Clear();
         EXPECT_EQ(0u, pClone->GetSize());
         EXPECT_FALSE(pClone->DoesExist(NameOf(0).c_str()));

@@ -26,6 +26,32 @@ agentdrv::ChildProcess StartHelper(const std::wstring& wstrCmd) {
     return agentdrv::ChildProcess(HelperPath(L"trc_appender.exe"), options);
 }
 
+// What the writers left in the shared file: each "writer <id> line <n>" once
+// in seen, how many came again, and the start and closing lines.
+struct SharedFileLines {
+    std::set<std::pair<int, int>> seen;
+    size_t nRepeated = 0;
+    size_t nHeaders = 0;
+};
+
+SharedFileLines CountSharedFileLines(const std::vector<std::wstring>& vecLines) {
+    SharedFileLines lines;
+    for (const std::wstring& l : vecLines) {
+        if (l.rfind(L"================================= Trace Log File.", 0) == 0)
+            ++lines.nHeaders;
+        if (!TracePrefixLength(l))
+            continue;
+        int id = -1, i = -1;
+        if (swscanf(TextAfterPrefix(l).c_str(), L"writer %d line %d of the shared file", &id, &i) != 2) {
+            ADD_FAILURE() << "not a writer's line: " << l;
+            continue;
+        }
+        if (!lines.seen.insert({id, i}).second)
+            ++lines.nRepeated;
+    }
+    return lines;
+}
+
 // Four writers at full speed: a stress test (_Stress), run apart from the
 // timing checks.
 TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine_Stress) {
@@ -53,19 +79,10 @@ TEST_F(TraceFileTest, ProcessesAppendingToOneFileLoseNoLine_Stress) {
     }
     CloseHandle(hGo);
 
-    std::set<std::pair<int, int>> seen;
-    size_t nHeaders = 0;
-    for (const std::wstring& l : ReadLines(wstrFile)) {
-        if (l.rfind(L"================================= Trace Log File.", 0) == 0)
-            ++nHeaders;
-        if (!TracePrefixLength(l))
-            continue;
-        int id = -1, i = -1;
-        ASSERT_EQ(2, swscanf(TextAfterPrefix(l).c_str(), L"writer %d line %d of the shared file", &id, &i)) << l;
-        EXPECT_TRUE(seen.insert({id, i}).second) << l;
-    }
-    EXPECT_EQ(static_cast<size_t>(kWriters * kLines), seen.size());
-    EXPECT_EQ(static_cast<size_t>(2 * kWriters), nHeaders);  // each writer's start and closing line
+    const SharedFileLines lines = CountSharedFileLines(ReadLines(wstrFile));
+    EXPECT_EQ(0u, lines.nRepeated);
+    EXPECT_EQ(static_cast<size_t>(kWriters * kLines), lines.seen.size());
+    EXPECT_EQ(static_cast<size_t>(2 * kWriters), lines.nHeaders);  // each writer's start and closing line
 }
 
 // A writer that came and went while this process was idle: a flush in between
@@ -85,19 +102,9 @@ TEST_F(TraceFileTest, FlushAfterAnotherWriterLeftKeepsItsLines) {
     ZTSTDTRC::Trace(1, L"APPEND", L"writer 9 line 1 of the shared file");
     pTracer->StartTraceFile(0, nullptr);
 
-    std::set<std::pair<int, int>> seen;
-    size_t nHeaders = 0;
-    for (const std::wstring& l : ReadLines(wstrFile)) {
-        if (l.rfind(L"================================= Trace Log File.", 0) == 0)
-            ++nHeaders;
-        if (!TracePrefixLength(l))
-            continue;
-        int id = -1, i = -1;
-        ASSERT_EQ(2, swscanf(TextAfterPrefix(l).c_str(), L"writer %d line %d of the shared file", &id, &i)) << l;
-        seen.insert({id, i});
-    }
-    EXPECT_EQ(static_cast<size_t>(kLines + 2), seen.size());
-    EXPECT_EQ(4u, nHeaders);  // both writers' start and closing lines
+    const SharedFileLines lines = CountSharedFileLines(ReadLines(wstrFile));
+    EXPECT_EQ(static_cast<size_t>(kLines + 2), lines.seen.size());
+    EXPECT_EQ(4u, lines.nHeaders);  // both writers' start and closing lines
 }
 
 }  // namespace

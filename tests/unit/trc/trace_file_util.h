@@ -8,15 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_path.h"
 #include "tests/driver/file_text.h"
 
 class TraceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t szwTemp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH + 1, szwTemp);
-        m_wstrFolder = std::wstring(szwTemp) + L"trctest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                       std::to_wstring(GetTickCount());
+        m_wstrFolder = testsupport::UniqueTempPath(L"trctest-");
         ASSERT_TRUE(CreateDirectoryW(m_wstrFolder.c_str(), nullptr));
     }
     void TearDown() override {
