@@ -8,6 +8,7 @@
 #include "std/hstd/zttqpmode.h"
 #include "tests/support/framework_up.h"
 #include "tests/support/trace_capture.h"
+#include "tests/unit/io/io_fixture.h"
 
 namespace {
 
@@ -66,22 +67,21 @@ protected:
 TEST_F(ConfigFlagsProductMode, ExternalFlagsStayInTheRegistryWhereCoreFlagsGoToFiles) {
     ZTSTD_SetTqpMode(2);
     EXPECT_TRUE(ZTSTD::UseFileConfigFlags());
-    TraceCapture capture(7);
-    // The file storage cannot be built here yet: its loads give the default.
+    // The files go below a data root of the test's own.
+    const std::wstring wstrRoot = io_test::NewTempFolder(L"medium");
+    _wputenv((L"ZTCSPX_ROOT_PATH=" + wstrRoot).c_str());
     ZTSTD::CPointer<ZTSTD::ConfigFlags> pCore = ZTSTD_CreateCoreConfigFlags(L"external");
-    EXPECT_EQ(77L, pCore->LoadFlag(L"x", 77L));
-    EXPECT_FALSE(pCore->IsExistFlag(L"x"));
-    bool bRefused = false;
-    for (const CapturedTrace& t : capture.m_vecCalls)
-        for (unsigned long long n : t.vecNumbers)
-            bRefused = bRefused || n == 1194;
-    EXPECT_TRUE(bRefused);
+    pCore->SaveFlag(L"ztflags-medium-test", 6L);
+    EXPECT_EQ(6L, pCore->LoadFlag(L"ztflags-medium-test", 0L));
 
     ZTSTD::CPointer<ZTSTD::ConfigFlags> pExternal;
     ZTSTD_CreateExternalConfigFlags(&pExternal);
     pExternal->SaveFlag(L"ztflags-medium-test", 5L);
     EXPECT_EQ(5L, pExternal->LoadFlag(L"ztflags-medium-test", 0L));
     EXPECT_TRUE(pExternal->RemoveFlag(L"ztflags-medium-test"));
+    EXPECT_TRUE(pCore->RemoveFlag(L"ztflags-medium-test"));
+    _wputenv(L"ZTCSPX_ROOT_PATH=");
+    io_test::RemoveTree(wstrRoot);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+// Child for the file storage of the configuration flags across processes.
+// Every mode uses the file storage of ".core", ".independent" and the given
+// section, root kind 0, below the data root of its environment.
+//   fileflags_child writer <section> <ready event>
+//     saves the flag "big" as pattern A, then B, and so on until killed.
+//   fileflags_child once <section>
+//     saves "big" as pattern A and "after" as 1.
+//   fileflags_child reader <section> <stop event>
+//     loads "big" until the stop event is set; prints
+//     "reads=<n> bad=<n> a=<n> b=<n>": how often it read neither pattern.
+//   fileflags_child saver <section> <id> <n>
+//     saves p<id>_<k> = k for k below n, loads them back, prints "lost=<n>".
+//   fileflags_child mirror <suffix> <lock>
+//     with the instance suffix set before the framework starts, prints
+//     "name=<locked file>" for the lock.
+// Exit codes: 0 done, 2 bad arguments, 5 a framework error.
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "std/base/cpointer.h"
+#include "std/base/ztunique.h"
+#include "std/conf/ztconfigflags.h"
+#include "std/err/error.h"
+#include "std/hstd/ztinit.h"
+#include "std/hstd/ztllsuffix.h"
+#include "std/io/ztfilesem.h"
+#include "std/memory/ztmemchunk.h"
+
+namespace {
+
+constexpr size_t c_nPatternSize = 256 * 1024;
+
+std::string Pattern(bool bSecond) {
+    std::string str(c_nPatternSize, '\0');
+    for (size_t i = 0; i < str.size(); ++i)
+        str[i] = static_cast<char>(bSecond ? (i * 17 + 200) ^ 0x5A : i * 31 + 7);
+    return str;
+}
+
+void PrintLine(const std::wstring& wstrLine) {
+    const std::wstring wstr = wstrLine + L"\n";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string str(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
+    fwrite(str.data(), 1, str.size(), stdout);
+    fflush(stdout);
+}
+
+ZTSTD::CPointer<ZTSTD::ConfigFlags> Storage(const wchar_t* szwSection) {
+    ZTSTD::CPointer<ZTSTD::ConfigFlags> p;
+    ZTSTD_CreateConfigFlagsStorage(&p, true, L".core", L".independent", szwSection, 0);
+    return p;
+}
+
+void SavePattern(ZTSTD::ConfigFlags* pFlags, const std::string& strPattern) {
+    pFlags->SaveFlag(L"big", ZTSTD_MemoryChunkFromData(strPattern.data(), strPattern.size()).Get());
+}
+
+int Writer(const wchar_t* szwSection, const wchar_t* szwReady) {
+    ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
+    if (!hReady)
+        return 2;
+    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags = Storage(szwSection);
+    const std::string strA = Pattern(false);
+    const std::string strB = Pattern(true);
+    SetEvent(hReady.Get());
+    for (;;) {
+        SavePattern(pFlags, strA);
+        SavePattern(pFlags, strB);
+    }
+}
+
+int Once(const wchar_t* szwSection) {
+    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags = Storage(szwSection);
+    SavePattern(pFlags, Pattern(false));
+    pFlags->SaveFlag(L"after", 1L);
+    return 0;
+}
+
+int Reader(const wchar_t* szwSection, const wchar_t* szwStop) {
+    ZTSTD::UniqueHandle hStop(OpenEventW(SYNCHRONIZE, FALSE, szwStop));
+    if (!hStop)
+        return 2;
+    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags = Storage(szwSection);
+    const std::string strA = Pattern(false);
+    const std::string strB = Pattern(true);
+    unsigned nReads = 0, nBad = 0, nA = 0, nB = 0;
+    while (WaitForSingleObject(hStop.Get(), 0) == WAIT_TIMEOUT) {
+        const ZTSTD::CPointer<ZTSTD::MemoryChunk> p = pFlags->LoadFlag(L"big", static_cast<ZTSTD::MemoryChunk*>(nullptr));
+        ++nReads;
+        const bool bSized = p && p->GetDataSize() == c_nPatternSize;
+        if (bSized && std::memcmp(p->GetDataPtr(), strA.data(), c_nPatternSize) == 0)
+            ++nA;
+        else if (bSized && std::memcmp(p->GetDataPtr(), strB.data(), c_nPatternSize) == 0)
+            ++nB;
+        else
+            ++nBad;
+        Sleep(1);
+    }
+    PrintLine(L"reads=" + std::to_wstring(nReads) + L" bad=" + std::to_wstring(nBad) + L" a=" +
+              std::to_wstring(nA) + L" b=" + std::to_wstring(nB));
+    return 0;
+}
+
+int Saver(const wchar_t* szwSection, const std::wstring& wstrId, int nCount) {
+    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags = Storage(szwSection);
+    for (int k = 0; k < nCount; ++k)
+        pFlags->SaveFlag((L"p" + wstrId + L"_" + std::to_wstring(k)).c_str(), static_cast<long>(k));
+    int nLost = 0;
+    for (int k = 0; k < nCount; ++k)
+        nLost += pFlags->LoadFlag((L"p" + wstrId + L"_" + std::to_wstring(k)).c_str(), -1L) != k;
+    PrintLine(L"lost=" + std::to_wstring(nLost));
+    return 0;
+}
+
+int Mirror(const wchar_t* szwLock) {
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
+    ZTSTD_CreateFileSemaphoreNoReadLock(szwLock, &pSem);
+    PrintLine(std::wstring(L"name=") + pSem->GetFileName());
+    return 0;
+}
+
+int Run(int argc, wchar_t** argv) {
+    const std::wstring wstrMode = argc > 1 ? argv[1] : L"";
+    if (wstrMode == L"writer" && argc == 4)
+        return Writer(argv[2], argv[3]);
+    if (wstrMode == L"once" && argc == 3)
+        return Once(argv[2]);
+    if (wstrMode == L"reader" && argc == 4)
+        return Reader(argv[2], argv[3]);
+    if (wstrMode == L"saver" && argc == 5)
+        return Saver(argv[2], argv[3], _wtoi(argv[4]));
+    if (wstrMode == L"mirror" && argc == 4)
+        return Mirror(argv[3]);
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    // Lines end in "\n" alone, as the tests split them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return 2;
+    // The mirror folders are chosen while the framework starts, under the suffix.
+    if (argc == 4 && std::wstring(argv[1]) == L"mirror")
+        ZTSTD::SetLlSuffix(argv[2]);
+    ZTSTD_Initialize();
+    int nResult = 5;
+    try {
+        nResult = Run(argc, argv);
+    } catch (ZTERR::Error* pRaw) {
+        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
+        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
+    }
+    ZTSTD_Deinitialize();
+    LocalFree(argv);
+    return nResult;
+}
