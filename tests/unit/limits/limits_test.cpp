@@ -12,6 +12,8 @@
 #include "std/base/ztunique.h"
 #include "std/conf/ztconfigflags.h"
 #include "std/hstd/ztcomponentkey.h"
+#include "std/hstd/ztdataroot.h"
+#include "std/io/ztfsops.h"
 #include "std/hstd/ztinit.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/zttqpmode.h"
@@ -203,6 +205,31 @@ TEST_F(Limits, TheProductModeIsSetBack) {
         const bool bFiles = c.nFlag == 1 || c.nFlag == 2;
         EXPECT_EQ(bFiles ? 100000 : 250, Row(1)[0]);
     }
+}
+
+// With the product mode 1 in its flag the overrides are files under the data
+// root of this test's suffix, not registry values.
+TEST_F(Limits, ModeOneReadsTheOverridesFromFiles) {
+    const std::wstring wstrDataRoot = ZTSTD_GetDataRoot(false);
+    const std::vector<std::wstring> folders = {wstrDataRoot, wstrDataRoot + L".core\\",
+                                               wstrDataRoot + L".core\\.independent\\",
+                                               wstrDataRoot + L".core\\.independent\\ZTLIM\\"};
+    const std::wstring wstrFolder = folders.back();
+    ZTSTD_CreatePath3(wstrFolder.c_str(), false);
+    dataroots_test::WriteBytes(wstrFolder + L"LP_MaxCountOfHosts", "0x20");
+    dataroots_test::WriteBytes(wstrFolder + L"LP_SslOnly", "-1");
+    SetDword(m_wstrLimitsKey, L"LP_MaxCountOfHosts", 250);
+    SetDword(m_wstrLimitsKey, L"LP_RovikMoving", 0);
+    SetDword(m_wstrExternalKey, c_szwTqpModeFlag, 1);
+    Rebuild();
+    EXPECT_EQ(4, ZTSTD_GetTqpMode());
+    EXPECT_EQ((Values{32, 32, 32, 32, 32}), Row(1));
+    EXPECT_EQ((Values{0, 1, 1, 1, 0}), Row(10));
+    EXPECT_EQ((Values{1, 0, 0, 0, 1}), Row(4));  // the registry's value is not read
+    for (const wchar_t* szwName : {L"LP_MaxCountOfHosts", L"LP_SslOnly"})
+        DeleteFileW((wstrFolder + szwName).c_str());
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+        EXPECT_TRUE(RemoveDirectoryW(it->c_str())) << GetLastError();
 }
 
 // A program started as ombrel starts, beside a marker that gives it this
