@@ -103,7 +103,8 @@ ombrel_layer(ztenv
 ombrel_layer(ztpar
   MODULES std/par
   HEADERS std/par
-  USES ztenv)
+  USES ztenv
+  BORROWS std/trc/tracestream.h)
 
 # Reporting: the global reporter, the socket reporter, the busy handler.
 ombrel_layer(ztrpt

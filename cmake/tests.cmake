@@ -35,7 +35,7 @@ function(ombrel_test_exe name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${OMBREL_TEST_LIBS} gmock gtest_main)
+  target_link_libraries(${name} PRIVATE ${OMBREL_TEST_LIBS} ombrel_gsoap gmock gtest_main)
   if(TARGET ombrel)
     add_dependencies(${name} ombrel)
   endif()
@@ -98,7 +98,7 @@ if(OMBREL_HELPERS)
   endif()
 endif()
 
-# The binary form's fuzz harness: CTest runs 20,000 inputs, scripts/fuzz as
+# The stored forms' fuzz harness (binary and XML): CTest runs 20,000 inputs, scripts/fuzz as
 # many as asked. CPU-heavy, so it keeps off the desktop tests' lane.
 ombrel_sources(FUZZ_SOURCES ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp)
 if(FUZZ_SOURCES)

@@ -65,6 +65,7 @@ OMBREL_LATE_IMPORT(kCrypt32, CertOpenStore, 20)
 OMBREL_LATE_IMPORT(kWinsock, WSACleanup, 0)
 OMBREL_LATE_IMPORT(kWinsock, WSAGetLastError, 0)
 OMBREL_LATE_IMPORT(kWinsock, WSASetLastError, 4)
+OMBREL_LATE_IMPORT(kWinsock, WSASocketW, 24)
 OMBREL_LATE_IMPORT(kWinsock, WSAStartup, 8)
 OMBREL_LATE_IMPORT(kWinsock, accept, 12)
 OMBREL_LATE_IMPORT(kWinsock, bind, 12)
@@ -82,10 +83,26 @@ OMBREL_LATE_IMPORT(kWinsock, inet_addr, 4)
 OMBREL_LATE_IMPORT(kWinsock, inet_ntoa, 4)
 OMBREL_LATE_IMPORT(kWinsock, ioctlsocket, 12)
 OMBREL_LATE_IMPORT(kWinsock, listen, 8)
+OMBREL_LATE_IMPORT(kWinsock, ntohl, 4)
 OMBREL_LATE_IMPORT(kWinsock, ntohs, 4)
 OMBREL_LATE_IMPORT(kWinsock, recv, 16)
+OMBREL_LATE_IMPORT(kWinsock, recvfrom, 24)
 OMBREL_LATE_IMPORT(kWinsock, select, 20)
 OMBREL_LATE_IMPORT(kWinsock, send, 16)
+OMBREL_LATE_IMPORT(kWinsock, sendto, 24)
 OMBREL_LATE_IMPORT(kWinsock, setsockopt, 20)
 OMBREL_LATE_IMPORT(kWinsock, shutdown, 8)
 OMBREL_LATE_IMPORT(kWinsock, socket, 12)
+
+// FD_ISSET calls __WSAFDIsSet by its own name (the header gives it no import
+// slot), so the stub takes that name.
+namespace {
+void* volatile g_lateWSAFDIsSet = nullptr;
+}
+extern "C" int __stdcall OmbrelLateWSAFDIsSet(SOCKET s, fd_set* pSet) asm("___WSAFDIsSet@8");
+extern "C" int __stdcall OmbrelLateWSAFDIsSet(SOCKET s, fd_set* pSet)
+{
+    void* pFunction = g_lateWSAFDIsSet;
+    if (!pFunction) pFunction = OmbrelResolveLateImport(&g_lateWSAFDIsSet, kWinsock, "__WSAFDIsSet");
+    return reinterpret_cast<int(__stdcall*)(SOCKET, fd_set*)>(pFunction)(s, pSet);
+}

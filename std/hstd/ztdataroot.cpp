@@ -8,6 +8,7 @@
 #include "std/hstd/ztllsuffix.h"
 #include "std/base/ztmodes.h"
 #include "std/hstd/ztenvmodes.h"
+#include "std/hstd/ztk8snodeid.h"
 #include "std/hstd/zttextfuncs.h"
 #include "std/base/ztunique.h"
 #include "std/err/errapi.h"
@@ -22,9 +23,6 @@
 namespace {
 
 constexpr wchar_t kClusterKey[] = L"Software\\ZemtrakLab\\Components\\34_cluster\\.core\\.independent\\cluster";
-
-// The container node id is not kept yet: no node has one.
-std::wstring LocalNodeId() { return std::wstring(); }
 
 }  // namespace
 
@@ -108,7 +106,7 @@ std::wstring ZTSTD::K8sGetLocalNodeDir(bool bWithNodeId) {
         wstrDir = MyExpandEnvStrings(L"%WINDIR%\\Temp");
     }
     if (bWithNodeId) {
-        const std::wstring wstrNodeId = LocalNodeId();
+        const std::wstring wstrNodeId = ZTK8S::GetLocalNodeId();
         if (!wstrNodeId.empty())
             wstrDir = ZTSTD_PathJoin(wstrDir, wstrNodeId);
     }

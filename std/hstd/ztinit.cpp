@@ -17,6 +17,7 @@
 #include "std/hstd/ztfilesemsetup.h"
 #include "std/hstd/ztlimitsinit.h"
 #include "std/hstd/ztlocstrings.h"
+#include "std/hstd/ztlockstorages.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztioretry.h"
@@ -53,11 +54,9 @@ namespace
     void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
     void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
     void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
-    void ZTSTD_InitLockStoragesHook() {}      // lock storages
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
 
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
-    void DestroyLockStoragesHook() {}
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
     void ZTIO_DeinitializeHook() { ZTIO_Deinitialize(); }
@@ -156,7 +155,7 @@ namespace
         {"default data root", [] { ZTSTD_SetDefaultDataRoot(L".\\"); }, nullptr},
         {"lock-file mirror folder", SetupFileSemMirroringDirHook, nullptr},
         {"temporary folders", ZTCV_LazyInit_ZTTMP_Init, ZTCV_LazyInit_ZTTMP_Deinit},
-        {"lock storages", ZTSTD_InitLockStoragesHook, DestroyLockStoragesHook},
+        {"lock storages", ZTSTD_InitLockStorages, ZTSTD_DestroyLockStorages},
         {"named-lock registries", CreateNamedLockRegistriesHook, ReleaseNamedLockRegistriesHook},
         {"start-up guard", ZTSTD_CreateStartupGuard,
          [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},

@@ -14,6 +14,7 @@
 #include "std/conv/ztnumconv.h"
 #include "std/err/errcatch.h"
 #include "std/hstd/ztinit.h"
+#include "std/hstd/ztk8snodeid.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/traceinfo.h"
 #include "std/io/ztmodulepath.h"
@@ -25,8 +26,6 @@ namespace
     constexpr uint64_t kMaxTraceSize = 104857600;
 
     bool IsContainerMode() { return ZTSTD_IsDockerMode(); }
-    // The container node id module is not in the tree yet: no node id.
-    std::wstring LocalNodeId() { return std::wstring(); }
 
     // An 8-bit variable converted strictly; false when unset, empty or not a number.
     bool EnvInt(const char* szName, int& nValue)
@@ -75,7 +74,7 @@ namespace
     std::wstring DefaultFileName(const std::wstring& wstrTraceDir, const std::wstring& wstrTraceSuffix)
     {
         return ZTSTD::MakeDefaultTraceFileName(wstrTraceDir, ModuleFileNameOrEmpty(), IsContainerMode(),
-                                               ZTSTD_GetLlSuffixForNames(), LocalNodeId(), wstrTraceSuffix);
+                                               ZTSTD_GetLlSuffixForNames(), ZTK8S::GetLocalNodeId(), wstrTraceSuffix);
     }
 
     void QueryTraceSettings(std::wstring& wstrFileName, int& nLevelOut, uint64_t& nSizeLimit, int& nNoFileOut)

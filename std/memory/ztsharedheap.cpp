@@ -105,6 +105,12 @@ NewHandlerFn RuntimeNewHandler() {
     return pQuery ? pQuery() : nullptr;
 }
 
+// True when the run-time library's new-handler reports that it made room.
+bool NewHandlerMadeRoom(size_t nSize) {
+    NewHandlerFn pHandler = RuntimeNewHandler();
+    return pHandler && pHandler(nSize) != 0;
+}
+
 }  // namespace
 
 void ZTSTD_StartSharedHeap() {
@@ -170,8 +176,18 @@ void* ZTSTD_HeapAlloc(size_t nSize) {
                 return p;
         }
         // Outside the lock: the handler may wait for other threads to free.
-        NewHandlerFn pHandler = RuntimeNewHandler();
-        if (!pHandler || pHandler(nSize) == 0)
+        if (!NewHandlerMadeRoom(nSize))
+            return nullptr;
+    }
+}
+
+void* ZTSTD_HeapAllocRetrying(HANDLE hHeap, size_t nSize) {
+    if (!hHeap)
+        return nullptr;
+    for (;;) {
+        if (void* p = HeapAlloc(hHeap, 0, nSize))
+            return p;
+        if (!NewHandlerMadeRoom(nSize))
             return nullptr;
     }
 }

@@ -54,6 +54,20 @@ void CBinReader::ReadRefilling(unsigned char* pDest, size_t n) {
     }
 }
 
+size_t CBinReader::ReadSome(void* pDest, size_t n) {
+    auto* p = static_cast<unsigned char*>(pDest);
+    size_t nDone = 0;
+    for (;;) {
+        const size_t nPart = std::min(n - nDone, m_nFill - m_nPos);
+        std::memcpy(p + nDone, m_pBuffer.get() + m_nPos, nPart);
+        m_nPos += nPart;
+        nDone += nPart;
+        if (nDone == n || m_bEndOfInput)
+            return nDone;
+        FillBuffer();
+    }
+}
+
 void CBinReader::PutBack(size_t nBytesToUnRead) {
     if (nBytesToUnRead > m_nPos)
         ZTSTD_THROW_ASSERTION("nBytesToUnRead <= m_nBufferPtr");

@@ -95,6 +95,8 @@ public:
         Read(&value, sizeof(value));
         return value;
     }
+    // Up to n bytes, fewer only at the end of the input (no error there).
+    size_t ReadSome(void* pDest, size_t n);
     void PutBack(size_t nBytesToUnRead);
     void FillBuffer();
     // Feeds the CRC with the bytes consumed since the last fill.

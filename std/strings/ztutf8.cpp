@@ -1,4 +1,4 @@
-#include "std/strings/ztutf8.h"
+#include "std/conv/ztutf8.h"
 
 #include <windows.h>
 

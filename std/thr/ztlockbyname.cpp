@@ -2,6 +2,7 @@
 
 #include "std/base/globallocks.h"
 #include "std/err/errapi.h"
+#include "std/err/errcodes.h"
 
 namespace ZTSTD {
 
@@ -66,6 +67,6 @@ void ZTSTD_GetCritSecByName(ZTSTD::CriticalSection** ppCritSec, const wchar_t* s
         pRegistry = g_registries.pCritSecs;
     }
     if (!pRegistry)
-        ZTSTD_THROW_INIT_IN_PROGRESS();
+        ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::NotInitialized, nullptr, L"ZTSTD");
     *ppCritSec = pRegistry->Get(wstrName);
 }

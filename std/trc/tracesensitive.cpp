@@ -1,5 +1,7 @@
 #include "std/trc/tracesensitive.h"
 
+#include "std/trc/ztsensitivenames.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cwchar>
@@ -27,6 +29,14 @@ constexpr const wchar_t* kSensitiveNames[] = {
 };
 static_assert(sizeof(kSensitiveNames) / sizeof(kSensitiveNames[0]) == 53);
 
+}  // namespace
+
+std::span<const wchar_t* const> SensitiveNameTable() {
+    return kSensitiveNames;
+}
+
+namespace {
+
 // Ordinal comparison after upper-casing each unit.
 int CompareNoCase(std::wstring_view a, std::wstring_view b) {
     const size_t n = std::min(a.size(), b.size());
@@ -42,7 +52,8 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b) {
 // The tracer's own copy, sorted for a binary search.
 const std::vector<std::wstring_view>& SortedNames() {
     static const std::vector<std::wstring_view> s_vec = [] {
-        std::vector<std::wstring_view> v(std::begin(kSensitiveNames), std::end(kSensitiveNames));
+        const auto table = SensitiveNameTable();
+        std::vector<std::wstring_view> v(table.begin(), table.end());
         std::sort(v.begin(), v.end(), [](std::wstring_view a, std::wstring_view b) { return CompareNoCase(a, b) < 0; });
         return v;
     }();

@@ -312,23 +312,49 @@ namespace {
 
 // A copy of the program in a folder of its own, with a string file beside it
 // that translates the technical part of an error's description.
+// How the string file beside the copy is stored.
+enum class StringFileForm { Binary, CompactXml, NodeXml, NodeXmlWrongChecksum };
+
 class TranslatedCopy {
 public:
-    explicit TranslatedCopy(const std::wstring& wstrFolder) : m_folder(wstrFolder) {
+    TranslatedCopy(const std::wstring& wstrFolder, StringFileForm form = StringFileForm::Binary)
+        : m_folder(wstrFolder) {
         CreateDirectoryW(m_folder.c_str(), nullptr);
         m_copied = CopyFileW(OmbrelPath().c_str(), Exe().c_str(), FALSE) != FALSE;
         ZTPAR_Initialize();
         ZTSTD::CPointer<ZTPAR::Params> pParams;
         ZTPAR_CreateParams(&pParams);
         ZTSTD::CPointer<ZTPAR::StringValue> pText;
-        ZTPAR::CreateValue(L"Fehlerinformation: %1/%2 (%3), %4, %5", &pText);
+        const wchar_t* szwText = L"Fehlerinformation: %1/%2 (%3), %4, %5";
+        ZTPAR::CreateValue(szwText, &pText);
         const std::string strKey = ZTSTD::LocalizationKey(L"Error information: %1/%2 (%3), %4, %5");
         pParams->AddValue(std::wstring(strKey.begin(), strKey.end()).c_str(), pText);
-        ZTPAR::CMemoryWriteStream stream;
-        const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY | ZTPAR_SF_COMPRESS};
-        ZTPAR_SerializeToStream(&stream, &format, pParams, nullptr);
-        std::vector<char> bytes(stream.GetLength());
-        stream.CopyTo(bytes.data(), stream.GetLength());
+        std::vector<char> bytes;
+        if (form == StringFileForm::Binary || form == StringFileForm::CompactXml) {
+            ZTPAR::CMemoryWriteStream stream;
+            const ZTPAR::SerFormat format{
+                12, 1, (form == StringFileForm::Binary ? ZTPAR_SF_BINARY : 0u) | ZTPAR_SF_COMPRESS};
+            ZTPAR_SerializeToStream(&stream, &format, pParams, nullptr);
+            bytes.resize(stream.GetLength());
+            stream.CopyTo(bytes.data(), stream.GetLength());
+        } else {
+            // The node variant, with the checksum of the container's binary form.
+            const ZTPAR::SerFormat binary{12, 1, ZTPAR_SF_BINARY};
+            uint32_t nCrc = 0;
+            ZTPAR_SerializeToStream(nullptr, &binary, pParams, &nCrc);
+            if (form == StringFileForm::NodeXmlWrongChecksum)
+                nCrc ^= 0x10;
+            const std::wstring wstrText(szwText);
+            const std::string strDocument =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root"
+                " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+                " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:param=\"urn:translations\""
+                " xsi:type=\"param:params\"><node><item><name>" + strKey +
+                "</name><value><data xsi:type=\"xsd:wstring\">" + std::string(wstrText.begin(), wstrText.end()) +
+                "</data></value></item></node><checksum>" + std::to_string(static_cast<int32_t>(nCrc)) +
+                "</checksum></root>";
+            bytes.assign(strDocument.begin(), strDocument.end());
+        }
         pText.Release();
         pParams.Release();
         ZTPAR_Deinitialize();
@@ -363,6 +389,29 @@ std::string Utf8Marker() {
 
 }  // namespace
 
+namespace {
+
+// The start of the failure report's technical part that the copy traced for
+// a blocking request without its list.
+std::string FailureReportDetails(const TranslatedCopy& copy, ScopedTempRoot& temp) {
+    DeleteFileW(temp.LogPath().c_str());
+    BlockingRequest r;
+    r.request.DeleteValue(L"ZTRVK_PMBP_PROCBLOCK");
+    ChildProcess child(copy.Exe(), {.arguments = L"GUIID=" + r.request.Id(),
+                                    .environment = {{L"TMP", temp.Root()}, {L"TEMP", temp.Root()}}});
+    EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
+    const std::string log = temp.ReadLog();
+    const size_t nReport = log.find("L2 ombrel: Could not display blocking processes info. #");
+    const size_t nMarker = nReport == std::string::npos ? nReport : log.find(Utf8Marker(), nReport);
+    if (nMarker == std::string::npos) {
+        ADD_FAILURE() << log;
+        return {};
+    }
+    return log.substr(nMarker + Utf8Marker().size(), 40);
+}
+
+}  // namespace
+
 // The report's technical part comes after the data marker, translated by a
 // string file beside the program, in English without one.
 TEST(BlockingDialog, FailureReportTranslatesItsDetails_Serial) {
@@ -375,19 +424,32 @@ TEST(BlockingDialog, FailureReportTranslatesItsDetails_Serial) {
     for (const bool bTranslated : {true, false}) {
         SCOPED_TRACE(bTranslated ? "beside a string file" : "without one");
         if (!bTranslated) DeleteFileW(copy.StringFile().c_str());
-        DeleteFileW(temp.LogPath().c_str());
-        BlockingRequest r;
-        r.request.DeleteValue(L"ZTRVK_PMBP_PROCBLOCK");
-        ChildProcess child(copy.Exe(), {.arguments = L"GUIID=" + r.request.Id(),
-                                        .environment = {{L"TMP", temp.Root()}, {L"TEMP", temp.Root()}}});
-        EXPECT_EQ(std::optional<DWORD>(0), child.Wait(kExitTimeoutMs));
-        const std::string log = temp.ReadLog();
-        const size_t nReport = log.find("L2 ombrel: Could not display blocking processes info. #");
-        ASSERT_NE(std::string::npos, nReport) << log;
-        const size_t nMarker = log.find(Utf8Marker(), nReport);
-        ASSERT_NE(std::string::npos, nMarker) << log;
-        const std::string strDetails = log.substr(nMarker + Utf8Marker().size(), 40);
+        const std::string strDetails = FailureReportDetails(copy, temp);
         EXPECT_EQ(0u, strDetails.find(bTranslated ? "Fehlerinformation: " : "Error information: ")) << strDetails;
+    }
+}
+
+// String files in the XML form translate as well; one whose checksum does
+// not match is skipped, and the request runs as before.
+TEST(BlockingDialog, StringFilesInTheXmlFormTranslate_Serial) {
+    ScopedTempRoot temp;
+    ScopedTraceLevel level(5);
+    ASSERT_TRUE(level.IsSet());
+    const struct {
+        StringFileForm form;
+        const char* szName;
+        const char* szExpected;
+    } rows[] = {
+        {StringFileForm::CompactXml, "compact, compressed", "Fehlerinformation: "},
+        {StringFileForm::NodeXml, "node variant with its checksum", "Fehlerinformation: "},
+        {StringFileForm::NodeXmlWrongChecksum, "node variant, wrong checksum", "Error information: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.szName);
+        TranslatedCopy copy(temp.Root() + L"\\copy", row.form);
+        ASSERT_TRUE(copy.IsReady());
+        const std::string strDetails = FailureReportDetails(copy, temp);
+        EXPECT_EQ(0u, strDetails.find(row.szExpected)) << strDetails;
     }
 }
 

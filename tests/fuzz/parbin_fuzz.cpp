@@ -1,9 +1,10 @@
-// Fuzz harness of the container's binary form.
+// Fuzz harness of the container's stored forms, binary and XML.
 //
 //   parbin_fuzz [count] [seed]
 //
-// Mutates trees of every value kind, plain and compressed, and reads each
-// input from memory. An input must give either a container that writes, reads
+// Mutates trees of every value kind in both forms, plain and compressed,
+// hand-written XML documents of the node variant, deep nesting and huge
+// base64, and reads each input from memory. An input must give either a container that writes, reads
 // back and writes again to the same bytes, or a framework error. Any other
 // exception or a mismatch fails the run (exit code 1) and saves the input as
 // parbin_fuzz_fail_<seed>_<n>.bin; a crash or a fatal stop ends the process,
@@ -26,6 +27,7 @@
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
 #include "support/zlib_prefixed.h"
+#include "std/par/gsoap/ztsoaphooks.h"
 
 namespace {
 
@@ -112,6 +114,47 @@ Bytes Deflate(const Bytes& plain, int nLevel) {
     return test_support::DeflateZlibPrefixed(plain, nLevel, 8);
 }
 
+std::string XmlDocument(const std::string& strInside) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root"
+           " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+           " xmlns:param=\"urn:ombrel:params\" xsi:type=\"param:params\">" +
+           strInside + "</root>";
+}
+
+std::string Entry(const std::string& strName, const std::string& strType, const std::string& strText) {
+    return "<item><name>" + strName + "</name><value><data xsi:type=\"" + strType + "\">" + strText +
+           "</data></value></item>";
+}
+
+std::string NestedData(int nLevels) {
+    std::string str;
+    for (int i = 0; i < nLevels; ++i)
+        str += "<node><item><name>n</name><value><data xsi:type=\"param:params\">";
+    str += "<node>" + Entry("leaf", "xsd:int", "1") + "</node>";
+    for (int i = 0; i < nLevels; ++i)
+        str += "</data></value></item></node>";
+    return str;
+}
+
+std::vector<std::string> NodeDocuments() {
+    const std::string strEntries =
+        Entry("b", "xsd:boolean", "true") + Entry("i", "xsd:int", "-42") + Entry("l", "xsd:long", "5000000000") +
+        Entry("f", "xsd:float", "1.5") + Entry("g", "xsd:double", "2.25e10") + Entry("s", "xsd:wstring", "t&amp;&#x263A;") +
+        Entry("d", "xsd:date", "2010-03-05") + Entry("t", "xsd:dateTime", "2010-03-05T10:20:30Z") +
+        Entry("x", "xsd:base64Binary", "YWJj") + Entry("p", "param:params", "<node>" + Entry("in", "xsd:int", "1") + "</node>") +
+        "<item><name>a</name><value><data xsi:type=\"param:arrayvalue\"><item><data xsi:type=\"xsd:int\">1</data>"
+        "</item><item/></data></value></item><item><name>n</name><value/></item>";
+    std::string strHuge(300000, 'A');
+    return {
+        XmlDocument("<node>" + strEntries + "</node><checksum>0</checksum><binfmt></binfmt>"),
+        XmlDocument("<node>" + strEntries + "</node><checksum>12345</checksum>"),
+        XmlDocument(NestedData(100) + "<checksum>0</checksum>"),
+        XmlDocument(NestedData(200) + "<checksum>0</checksum>"),
+        XmlDocument("<node>" + Entry("big", "xsd:base64Binary", strHuge) + "</node><checksum>0</checksum>"),
+        XmlDocument("<checksum>0</checksum><binfmt>" + strHuge + "</binfmt>"),
+    };
+}
+
 std::vector<Bytes> PlainSeeds() {
     std::vector<Bytes> seeds;
     seeds.push_back(Write(nullptr, ZTPAR_SF_BINARY));
@@ -122,6 +165,13 @@ std::vector<Bytes> PlainSeeds() {
     for (int i = 0; i < 200; ++i)
         pWide->AddValue((L"key" + std::to_wstring(i)).c_str(), Make<ZTPAR::IntValue>(i));
     seeds.push_back(Write(pWide, ZTPAR_SF_BINARY));
+    // The XML form: the compact variant the writer makes ...
+    seeds.push_back(Write(nullptr, 0));
+    for (int nDepth = 0; nDepth < 3; ++nDepth)
+        seeds.push_back(Write(EveryKind(nDepth), 0));
+    // ... and the node variant, one entry of each type.
+    for (const std::string& strDocument : NodeDocuments())
+        seeds.push_back(Bytes(strDocument.begin(), strDocument.end()));
     return seeds;
 }
 
@@ -149,7 +199,18 @@ public:
 
 private:
     void Step(Bytes& b, const std::vector<Bytes>& others) {
-        switch (Below(6)) {
+        switch (Below(7)) {
+        case 6: {  // a piece of markup where it does not belong
+            static const char* const pieces[] = {"<node>", "</node>", "<item>", "</item>", "<value/>",
+                                                 "<data xsi:type=\"param:params\">", "<data xsi:type=\"xsd:short\">",
+                                                 "</data>", "<name>", "&#x0;", "&lt;", "<![CDATA[x]]>", "<!DOCTYPE r>",
+                                                 "<checksum>-1</checksum>", "<binfmt>", "xsi:type=\"param:arrayvalue\"",
+                                                 "<?xml version=\"1.0\" encoding=\"UTF-16\"?>"};
+            const char* szPiece = pieces[Below(sizeof(pieces) / sizeof(pieces[0]))];
+            const size_t nPos = Below(b.size() + 1);
+            b.insert(b.begin() + static_cast<ptrdiff_t>(nPos), szPiece, szPiece + std::strlen(szPiece));
+            break;
+        }
         case 0: {  // bit flips
             const size_t nFlips = 1 + Below(8);
             for (size_t i = 0; i < nFlips && !b.empty(); ++i)
@@ -284,6 +345,19 @@ Outcome Run(const Bytes& input, std::string& why) {
     return Outcome::Container;
 }
 
+size_t BusySoapBlocks() {
+    HANDLE hHeap = ZTSOAP_GetHeap();
+    size_t n = 0;
+    if (!hHeap || !HeapLock(hHeap))
+        return n;
+    PROCESS_HEAP_ENTRY entry = {};
+    while (HeapWalk(hHeap, &entry))
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+            ++n;
+    HeapUnlock(hHeap);
+    return n;
+}
+
 void Save(const Bytes& input, uint32_t nSeed, size_t n) {
     char szName[96];
     std::snprintf(szName, sizeof(szName), "parbin_fuzz_fail_%u_%u.bin", nSeed, static_cast<unsigned>(n));
@@ -314,6 +388,7 @@ int main(int argc, char** argv) {
         }
         Mutator mutator(nSeed);
         LastInput last;
+        const size_t nSoapBlocksBefore = BusySoapBlocks();
         size_t nContainers = 0;
         size_t nErrors = 0;
         size_t nFailures = 0;
@@ -336,6 +411,13 @@ int main(int argc, char** argv) {
             }
         }
         last.Done();
+        // Every block the SOAP runtime took for the XML inputs went back.
+        const size_t nSoapBlocks = BusySoapBlocks();
+        if (nSoapBlocks != nSoapBlocksBefore) {
+            std::printf("the SOAP heap holds %u blocks, %u before\n", static_cast<unsigned>(nSoapBlocks),
+                        static_cast<unsigned>(nSoapBlocksBefore));
+            ++nFailures;
+        }
         std::printf("containers %u, framework errors %u, failures %u\n", static_cast<unsigned>(nContainers),
                     static_cast<unsigned>(nErrors), static_cast<unsigned>(nFailures));
         nExit = nFailures ? 1 : 0;

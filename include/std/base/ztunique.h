@@ -101,6 +101,10 @@ struct StdioTraits : NullInvalid<FILE*> {
 struct ViewTraits : NullInvalid<void*> {
     static bool Close(void* p) { return UnmapViewOfFile(p) != FALSE; }
 };
+// Private heaps made with HeapCreate (never the process heap).
+struct HeapTraits : NullInvalid<HANDLE> {
+    static bool Close(HANDLE h) { return HeapDestroy(h) != FALSE; }
+};
 struct EnvironmentBlockTraits : NullInvalid<wchar_t*> {
     static bool Close(wchar_t* p) { return FreeEnvironmentStringsW(p) != FALSE; }
 };
@@ -117,6 +121,7 @@ using UniqueModule = Unique<ModuleTraits>;
 using UniqueStdio = Unique<StdioTraits>;
 using UniqueFind = Unique<FindTraits>;
 using UniqueView = Unique<ViewTraits>;
+using UniqueHeap = Unique<HeapTraits>;
 using UniqueEnvironmentBlock = Unique<EnvironmentBlockTraits>;
 using UniqueEventLog = Unique<EventLogTraits>;
 

@@ -27,6 +27,17 @@ void SetFileSemMirrorDirs(const std::wstring& wstrSource, const std::wstring& ws
 // destination (the folder is created).
 MirrorPath FileSemMirrorPath(const wchar_t* szwLckFile, bool bNeverMirror);
 
+// MD5 of the UTF-8 form of a normalised path, as 32 upper-case hexadecimal
+// digits: the name of a mirrored lock file and the key of the lock storages.
+std::wstring LockPathDigest(const std::wstring& wstrNormalized);
+
+// The cluster's own semaphores (the network-share-compatible one and the
+// global one over the lock storages) sit in the environment layer above the
+// file layer: the lock storages register their creators here when the
+// framework starts, and the factories call them. Null clears them.
+using FileSemCreator = void (*)(const std::wstring& wsName, ZTSTD::FileSemaphoreNoReadLock** ppSem);
+void SetClusterFileSemCreators(FileSemCreator pfnNfsCompat, FileSemCreator pfnGlobal);
+
 }  // namespace ZTSTD_IO
 
 // Factories. wsName must not be empty ("wsName"), *ppSem must be null

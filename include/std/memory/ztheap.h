@@ -19,6 +19,12 @@ HANDLE ZTSTD_GetSharedHeap();
 // A block of the shared heap; null when there is no heap or no room (the
 // run-time library's new-handler is asked for room first).
 void* ZTSTD_HeapAlloc(size_t nSize);
+// A block of the given heap. When the heap has no room the run-time
+// library's new-handler is asked for some and the allocation is tried again,
+// for as long as the handler reports success; null when it gives up or for a
+// null heap.
+void* ZTSTD_HeapAllocRetrying(HANDLE hHeap, size_t nSize);
+
 // Gives a block back; nothing for null. Once the heap is gone its blocks went
 // with it, so nothing is touched. A failed HeapFree stops the process.
 void ZTSTD_HeapFree(void* pBlock);

@@ -136,5 +136,6 @@ void ZTSTD_ReleaseLockByNameRegistries();
 
 // The process's critical section for the name (exact, case-sensitive),
 // created on first request; one reference for the caller. ppCritSec must be
-// non-null and point to null. Raises "ZTSTD" 1195 outside the framework's run.
+// non-null and point to null. Raises "ZTSTD" 1185 ("Object ZTSTD is not
+// initialized") outside the framework's run.
 void ZTSTD_GetCritSecByName(ZTSTD::CriticalSection** ppCritSec, const wchar_t* szwName);

@@ -2,7 +2,7 @@
 #include "std/base/ztmodes.h"
 #include "std/err/errapi.h"
 #include "std/io/ztfilesem.h"
-#include "std/io/ztio/ztfilesemclusterseam.h"
+#include "std/io/ztio/ztfilesemcluster.h"
 #include "std/io/ztio/ztfilesemimpl.h"
 #include "std/time/ztdbgtime.h"
 
@@ -25,7 +25,7 @@ void ZTSTD_CreateFileSemaphoreNoReadLock(const std::wstring& wsName, ZTSTD::File
     ZTDBG::CDbgTimeMeasurer3 measure(L"ZTSTD", "ZTSTD_CreateFileSemaphoreNoReadLock", 5);
     if (ZTSTD_IsAaCluster() && !ZTK8S::ForceMirrorNfsLocks() &&
         ZTSTD_IO::FileSemMirrorPath(wsName.c_str(), false).bMirrored) {
-        ZTSTD_IO::CreateClusterFileSemaphore(wsName, ppSem);
+        ZTSTD_IO::CreateNfsCompatFileSemaphore(wsName, ppSem);
         return;
     }
     ZTSTD_CreateFileSemaphoreNoReadLock_Mirrored(wsName, ppSem);
@@ -54,5 +54,5 @@ void ZTSTD_CreateFileSemaphoreNoReadLock_Global(const std::wstring& wsName, ZTST
         ZTSTD_CreateFileSemaphoreNoReadLock_NeverMirror(wsName, ppSem);
         return;
     }
-    ZTSTD_IO::CreateClusterFileSemaphore(wsName, ppSem);
+    ZTSTD_IO::CreateGlobalFileSemaphore(wsName, ppSem);
 }

@@ -38,6 +38,14 @@ void ZTSTD_IO::SetFileSemMirrorDirs(const std::wstring& wstrSource, const std::w
     g_wstrFileSemDstMirrorDir = wstrDestination;
 }
 
+std::wstring ZTSTD_IO::LockPathDigest(const std::wstring& wstrNormalized) {
+    ZTSTD::MD5State state;
+    ZTSTD_MD5UpdateText(state, ZTSTD_IO::Utf8Of(wstrNormalized).c_str());
+    std::wstring wstrDigest;
+    ZTSTD_MD5FinalHex(state, wstrDigest);
+    return wstrDigest;
+}
+
 ZTSTD_IO::MirrorPath ZTSTD_IO::FileSemMirrorPath(const wchar_t* szwLckFile, bool bNeverMirror) {
     if (!szwLckFile || !*szwLckFile)
         ZTSTD_THROW_BAD_PARAM("szwLckFile");
@@ -47,10 +55,7 @@ ZTSTD_IO::MirrorPath ZTSTD_IO::FileSemMirrorPath(const wchar_t* szwLckFile, bool
         const std::wstring wstrNormalized = NormalizePath(szwLckFile);
         if (wstrNormalized.compare(0, g_wstrFileSemSrcMirrorDir.size(), g_wstrFileSemSrcMirrorDir) == 0) {
             ZTSTD_ASSERT_TEXT(!g_wstrFileSemDstMirrorDir.empty(), "!g_wstrFileSemDstMirrorDir.empty()");
-            ZTSTD::MD5State state;
-            ZTSTD_MD5UpdateText(state, ZTSTD_IO::Utf8Of(wstrNormalized).c_str());
-            std::wstring wstrDigest;
-            ZTSTD_MD5FinalHex(state, wstrDigest);
+            const std::wstring wstrDigest = LockPathDigest(wstrNormalized);
             const std::wstring wstrBucket = wstrDigest.substr(30, 2);
             const std::wstring wstrFolder =
                 ZTSTD_PathJoin(ZTSTD_PathJoin(g_wstrFileSemDstMirrorDir, L".fslocks"), wstrBucket);

@@ -211,19 +211,42 @@ TEST_F(FrameworkWithSuffix, NodeLocalFolderFallsBackToTheWindowsTemp) {
 }
 
 // The once-per-process switches and the node-local data root of an
-// active-active node, in a child with the switches set.
+// active-active node, in a child with the switches set and a temporary
+// folder of its own, where it keeps its node id.
 TEST(Switches, OncePerProcessAndNodeLocalRoot) {
-    ScopedEnv aa("TQP_AA_CLUSTER", "1");
-    ScopedEnv nfs("TQP_FORCE_MIRROR_NFS_LOCKS", "1");
-    const auto result =
-        testsupport::RunChild(testsupport::OwnFolder() + L"suffix_report_child.exe", L"aa");
+    wchar_t szwTemp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, szwTemp);
+    const std::wstring wstrOwnTemp =
+        std::wstring(szwTemp) + L"ztaa_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetTickCount());
+    CreateDirectoryW(wstrOwnTemp.c_str(), nullptr);
+    const std::string strOwnTemp(wstrOwnTemp.begin(), wstrOwnTemp.end());
+    testsupport::ChildResult result;
+    {
+        ScopedEnv aa("TQP_AA_CLUSTER", "1");
+        ScopedEnv nfs("TQP_FORCE_MIRROR_NFS_LOCKS", "1");
+        ScopedEnv tmp("TMP", strOwnTemp.c_str());
+        ScopedEnv temp("TEMP", strOwnTemp.c_str());
+        result = testsupport::RunChild(testsupport::OwnFolder() + L"suffix_report_child.exe", L"aa");
+    }
+    std::string strId(64, '\0');
+    HANDLE h = CreateFileW((wstrOwnTemp + L"\\ZTK8S_LOCALNODE_ID").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    DWORD dwRead = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        ReadFile(h, strId.data(), 64, &dwRead, nullptr);
+        CloseHandle(h);
+    }
+    strId.resize(dwRead);
+    for (const wchar_t* szw : {L"\\ZTK8S_LOCALNODE_ID", L"\\ZTK8S_LOCALNODE_ID.lck"})
+        DeleteFileW((wstrOwnTemp + szw).c_str());
+    RemoveDirectoryW(wstrOwnTemp.c_str());
     ASSERT_EQ(5u, result.vecLines.size());
     EXPECT_EQ(L"aa", result.vecLines[0]);
     EXPECT_EQ(L"aa", result.vecLines[1]);  // the change after the first query is not seen
     EXPECT_EQ(L"nfs", result.vecLines[2]);
-    wchar_t szwTemp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, szwTemp);
-    EXPECT_EQ(szwTemp, result.vecLines[3]);  // the temporary root (no node id yet)
+    // The node's temporary folder with its id as a sub-folder.
+    EXPECT_EQ(36u, strId.size());
+    EXPECT_EQ(wstrOwnTemp + L"\\" + std::wstring(strId.begin(), strId.end()), result.vecLines[3]);
     EXPECT_EQ(Expanded(L"%ALLUSERSPROFILE%\\ZemtrakLab\\pardix\\"), result.vecLines[4]);
 }
 

@@ -5,7 +5,7 @@
 
 #include "std/conv/zttextops.h"
 #include "std/hstd/zttextfuncs.h"
-#include "std/strings/ztutf8.h"
+#include "std/conv/ztutf8.h"
 
 namespace {
 

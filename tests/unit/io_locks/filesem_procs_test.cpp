@@ -262,7 +262,8 @@ TEST_F(FileSemMirror, OtherModesLockWhereTheFileIsNamed) {
     } rows[] = {
         {{{L"ZTCS_UNIT_TEST", L"1"}}, wstrBelow, L""},
         {{}, wstrBelow, L""},
-        {{{L"TQP_AA_CLUSTER", L"1"}}, wstrOutside, L" global"},
+        // A cluster node keeps its node id in its temporary folder: its own here.
+        {{{L"TQP_AA_CLUSTER", L"1"}, {L"TMP", m_wstrDir}, {L"TEMP", m_wstrDir}}, wstrOutside, L" global"},
     };
     for (Row& row : rows) {
         row.env[L"ZTSTD_CLOUD_STORAGE_TEST"] = L"";

@@ -188,7 +188,7 @@ TEST_F(BinForm, BadInputsAreRefusedAsCorrupt) {
         {"date above the byte limit", OneEntry(Concat({{7}, U32(0x2000001)})), 1192},
         {"repeated name", Concat({Header(), U32(2), U32(1), {'v', 0, 4, 1, 0, 0, 0}, U32(1), {'v', 0, 4, 2, 0, 0, 0}}),
          1043},
-        {"not the marker: the XML form", Bytes(40, 'x'), 1194},
+        {"neither the marker nor an XML document", Bytes(40, 'x'), 1192},
         {"ZLIB alone", Bytes{'Z', 'L', 'I', 'B'}, 1192},
     };
     for (const auto& row : rows)

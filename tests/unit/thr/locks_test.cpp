@@ -107,7 +107,7 @@ TEST_F(NamedLocks, EnterExcludesOtherThreadsAndNests) {
 }
 
 TEST(NamedLocksOutsideRun, RefusedBeforeTheFrameworkStarts) {
-    EXPECT_EQ(1195, ErrorCodeOf([] {
+    EXPECT_EQ(1185, ErrorCodeOf([] {
         ZTSTD::CPointer<ZTSTD::CriticalSection> p;
         ZTSTD_GetCritSecByName(&p, L"x");
     }));

@@ -1,0 +1,22 @@
+// Containers and values from the node tree of a parsed XML document.
+#pragma once
+
+#include "soapH.h"
+#include "std/par/ztparams.h"
+#include "std/par/ztparvalue.h"
+
+namespace ZTPAR {
+
+// Without "node" no container; a repeated name raises the container's 1043,
+// an entry without a value 1198. ppParams must be non-null and empty.
+void ParamsFromSoap(const param__params* pSoap, Params** ppParams);
+
+// Without "data" the null value; a type that is not a value type raises
+// "ZTPAR" 1042. ppValue must be non-null and empty.
+void ValueFromSoap(const param__value* pSoap, Value** ppValue);
+
+// The seconds of an "xsd:dateTime" text, -1 when it is not one of 1902..2037
+// (a zone designator or fractions after the seconds are ignored).
+int64_t DateTimeFromSoap(const char* szText);
+
+}  // namespace ZTPAR

@@ -1,0 +1,224 @@
+// Lock helper child for the smart-lock, read/write-lock and cluster-lock tests.
+//   locks_child smart <shared|exclusive> <lock> <ready event> <release event>
+//     holds a smart file lock until released (or killed).
+//   locks_child sem <shared|exclusive> <lock> <ready event> <release event>
+//     the same through the general lock-file factory.
+//   locks_child probe <lock>
+//     one exclusive smart-lock attempt: "locked" or "error=<code>".
+//   locks_child stress <reader|writer> <lock> <cycles> <mapping> <counter file>
+//     holds through the general factory; counts holders in the shared mapping
+//     (readers, writers, peak readers, overlaps) and, as a writer, adds one
+//     to the counter file inside each hold. Readers pause between holds.
+//   locks_child factory <lock below the data root> <lock outside it>
+//     per lock "<general|global>=<class> <locked file>" and "filelock=<class>".
+//   locks_child nodeid
+//     "id=", "dir=" (node-local folder), "trace=" (default trace file name),
+//     "scoped=" and "scopedexists=<0|1>".
+//   locks_child readid
+//     "id=<file content>" or "error=<code>".
+// Exit codes: 0 done, 2 bad arguments, 4 counter I/O, 5 a framework error.
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "std/base/cpointer.h"
+#include "std/base/ztunique.h"
+#include "std/err/error.h"
+#include "std/hstd/ztdataroot.h"
+#include "std/hstd/ztinit.h"
+#include "std/hstd/ztk8snodeid.h"
+#include "std/hstd/zttracesettings.h"
+#include "std/io/ztclustersems.h"
+#include "std/io/ztfilelock.h"
+#include "std/io/ztfilelockimpl.h"
+#include "std/io/ztfilesem.h"
+#include "std/io/ztio/ztfilesemimpl.h"
+#include "std/io/ztsmartlock.h"
+#include "tests/helpers/locks_shared.h"
+
+namespace {
+
+void PrintLine(const std::wstring& wstrLine) {
+    const std::wstring wstr = wstrLine + L"\n";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string str(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
+    fwrite(str.data(), 1, str.size(), stdout);
+    fflush(stdout);
+}
+
+ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewSem(const wchar_t* szwPath) {
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
+    ZTSTD_CreateFileSemaphoreNoReadLock(szwPath, &pSem);
+    return pSem;
+}
+
+int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
+    ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
+    ZTSTD::UniqueHandle hRelease(OpenEventW(SYNCHRONIZE, FALSE, szwRelease));
+    if (!hReady || !hRelease)
+        return 2;
+    if (bSmart) {
+        ZTSTD::CPointer<ZTSTD::SmartFileLock> pLock;
+        ZTSTD_CreateSmartFileLock(szwLock, &pLock);
+        pLock->Lock(!bShared, -1);
+        SetEvent(hReady.Get());
+        WaitForSingleObject(hRelease.Get(), INFINITE);
+        pLock->Unlock();
+    } else {
+        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewSem(szwLock);
+        pSem->Enter(bShared, -1);
+        SetEvent(hReady.Get());
+        WaitForSingleObject(hRelease.Get(), INFINITE);
+        pSem->Leave();
+    }
+    return 0;
+}
+
+int Probe(const wchar_t* szwLock) {
+    ZTSTD::CPointer<ZTSTD::SmartFileLock> pLock;
+    ZTSTD_CreateSmartFileLock(szwLock, &pLock);
+    pLock->Lock(true, 0);
+    PrintLine(L"locked");
+    pLock->Unlock();
+    return 0;
+}
+
+bool AddOneToCounter(const wchar_t* szwCounter) {
+    ZTSTD::UniqueFileHandle hCounter(CreateFileW(szwCounter, GENERIC_READ | GENERIC_WRITE,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr));
+    if (!hCounter)
+        return false;
+    char szText[32] = {};
+    DWORD dwRead = 0;
+    if (!ReadFile(hCounter.Get(), szText, sizeof(szText) - 1, &dwRead, nullptr))
+        return false;
+    const unsigned nValue = static_cast<unsigned>(strtoul(szText, nullptr, 10)) + 1;
+    const int n = snprintf(szText, sizeof(szText), "%u", nValue);
+    DWORD dwWritten = 0;
+    return SetFilePointer(hCounter.Get(), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+           WriteFile(hCounter.Get(), szText, static_cast<DWORD>(n), &dwWritten, nullptr) &&
+           SetEndOfFile(hCounter.Get());
+}
+
+int Stress(bool bWriter, const wchar_t* szwLock, int nCycles, const wchar_t* szwMapping, const wchar_t* szwCounter) {
+    locks_test::SharedCounters counters(szwMapping);
+    if (!counters.Get())
+        return 2;
+    locks_test::HolderCounts& c = *counters.Get();
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewSem(szwLock);
+    for (int i = 0; i < nCycles; ++i) {
+        pSem->Enter(!bWriter, -1);
+        if (bWriter) {
+            if (InterlockedIncrement(&c.nWriters) != 1 || c.nReaders != 0)
+                InterlockedIncrement(&c.nOverlaps);
+            if (!AddOneToCounter(szwCounter))
+                return 4;
+            InterlockedDecrement(&c.nWriters);
+        } else {
+            const LONG nReaders = InterlockedIncrement(&c.nReaders);
+            if (c.nWriters != 0)
+                InterlockedIncrement(&c.nOverlaps);
+            for (LONG nPeak = c.nPeakReaders; nReaders > nPeak;
+                 nPeak = InterlockedCompareExchange(&c.nPeakReaders, nReaders, nPeak)) {
+            }
+            Sleep(3);
+            InterlockedDecrement(&c.nReaders);
+        }
+        pSem->Leave();
+        // A reader lets go for a while: across processes nothing makes readers
+        // give way to a waiting writer.
+        if (!bWriter)
+            Sleep(15);
+    }
+    return 0;
+}
+
+std::wstring ClassOf(ZTSTD::FileSemaphoreNoReadLock* pSem) {
+    if (dynamic_cast<ZTSTD::NfsCompatFSLockImpl*>(pSem))
+        return L"nfs";
+    if (dynamic_cast<ZTSTD::FileSemGlobalLockImpl*>(pSem))
+        return L"global";
+    if (dynamic_cast<ZTSTD::CFileSemaphoreNoReadLock*>(pSem))
+        return L"plain";
+    return L"?";
+}
+
+int Factory(const wchar_t* szwBelow, const wchar_t* szwOutside) {
+    for (const wchar_t* szwLock : {szwBelow, szwOutside}) {
+        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pGeneral;
+        ZTSTD_CreateFileSemaphoreNoReadLock(szwLock, &pGeneral);
+        PrintLine(L"general=" + ClassOf(pGeneral) + L" " + pGeneral->GetFileName());
+        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pGlobal;
+        ZTSTD_CreateFileSemaphoreNoReadLock_Global(szwLock, &pGlobal);
+        PrintLine(L"global=" + ClassOf(pGlobal) + L" " + pGlobal->GetFileName());
+    }
+    ZTSTD::CPointer<ZTSTD::Lock> pLock;
+    ZTSTD::CreateFileLock(pLock, szwBelow);
+    PrintLine(std::wstring(L"filelock=") + (dynamic_cast<ZTSTD::GlobalLockImpl*>(pLock.Get()) ? L"global" : L"local"));
+    return 0;
+}
+
+int NodeId() {
+    PrintLine(L"id=" + ZTK8S::GetLocalNodeId());
+    PrintLine(L"dir=" + ZTSTD::K8sGetLocalNodeDir(true));
+    std::wstring wstrName;
+    int nLevel = 0;
+    uint64_t nSize = 0;
+    int nNoFile = 0;
+    ZTSTD::GetTraceInfo(wstrName, nLevel, nSize, nNoFile);
+    PrintLine(L"trace=" + wstrName);
+    const std::wstring wstrScoped = ZTK8S::GetScopedLockPathI();
+    PrintLine(L"scoped=" + wstrScoped);
+    const DWORD dwAttributes = GetFileAttributesW(wstrScoped.c_str());
+    PrintLine(std::wstring(L"scopedexists=") +
+              (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ? L"1" : L"0"));
+    return 0;
+}
+
+int Run(int argc, wchar_t** argv) {
+    const std::wstring wstrMode = argc > 1 ? argv[1] : L"";
+    if ((wstrMode == L"smart" || wstrMode == L"sem") && argc == 6)
+        return Hold(wstrMode == L"smart", std::wstring(argv[2]) == L"shared", argv[3], argv[4], argv[5]);
+    if (wstrMode == L"probe" && argc == 3)
+        return Probe(argv[2]);
+    if (wstrMode == L"stress" && argc == 7)
+        return Stress(std::wstring(argv[2]) == L"writer", argv[3], _wtoi(argv[4]), argv[5], argv[6]);
+    if (wstrMode == L"factory" && argc == 4)
+        return Factory(argv[2], argv[3]);
+    if (wstrMode == L"nodeid" && argc == 2)
+        return NodeId();
+    if (wstrMode == L"readid" && argc == 2) {
+        PrintLine(L"id=" + ZTK8S::ReadLocalNodeIdFromDisk());
+        return 0;
+    }
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    // Lines end in "\n" alone, as the tests split them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv)
+        return 2;
+    ZTSTD_Initialize();
+    int nResult = 5;
+    try {
+        nResult = Run(argc, argv);
+    } catch (ZTERR::Error* pRaw) {
+        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
+        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
+    }
+    ZTSTD_Deinitialize();
+    LocalFree(argv);
+    return nResult;
+}
