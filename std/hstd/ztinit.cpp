@@ -15,6 +15,7 @@
 #include "std/err/errcatch.h"
 #include "std/err/errmodule.h"
 #include "std/hstd/ztfilesemsetup.h"
+#include "std/hstd/ztlimitsinit.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/hstd/ztlockstorages.h"
 #include "std/hstd/ztusageguards.h"
@@ -54,9 +55,7 @@ namespace
     void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
     void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
     void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
-    void ZTLIM_InitializeHook() {}            // limits table
 
-    void ZTLIM_DeinitializeHook() {}
     void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
     void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
     void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
@@ -160,7 +159,7 @@ namespace
         {"named-lock registries", CreateNamedLockRegistriesHook, ReleaseNamedLockRegistriesHook},
         {"start-up guard", ZTSTD_CreateStartupGuard,
          [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
-        {"limits table", ZTLIM_InitializeHook, ZTLIM_DeinitializeHook},
+        {"limits table", ZTLIM_Initialize, ZTLIM::DeinitLimits},
         {"thread store user", THRST_ModuleInit, THRST_ModuleDeinit},
         {"lazy holders",
          [] { ZTSTD_SockInitialize(); ZTSTD_DhcpInitialize(); ZTSTD_CurlInitialize(); },

@@ -35,6 +35,10 @@ TEST_F(FrameworkWithSuffix, MarkerFileFirstLine) {
         {strLong + "\r\n", std::wstring(255, L'a')},
         {"\xEF\xBB\xBFn\xC3\xB6" "de\n", L"n\u00F6de"},   // UTF-8 with its mark
         {std::string("\xFF\xFEn\0x\0\r\0\n\0", 10), L"nx"},  // UTF-16
+        {std::string("\xFE\xFF\0n\0\xF6\0\r\0\n\0y", 12), L"n\u00F6"},  // UTF-16BE
+        {std::string(5000, 'b') + "\r\nsecond", std::wstring(255, L'b')},   // beyond any small read
+        {"\xF6\r\n", L"\u00F6"},                                          // no mark: the code page
+        {std::string("\xFF\xFE\0\0n\0\0\0", 8), L""},                  // UTF-32: refused, traced
     };
     for (const auto& row : rows) {
         const std::wstring wstrPath = folder.Path() + L".stpsuffix";
