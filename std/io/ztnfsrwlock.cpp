@@ -26,6 +26,19 @@ bool IsTimeout(ZTERR::Error* pError) {
     return pError->GetId() == ZTSTD_ERR::Timeout && pError->GetModule() && wcscmp(pError->GetModule(), L"ZTSTD") == 0;
 }
 
+// Takes the file lock; a timeout comes back as the error, any other failure goes on up.
+ZTSTD::CPointer<ZTERR::Error> LockOrTimeout(ZTSTD::SmartFileLock* pLock, bool bExclusive, long lTimeout) {
+    try {
+        pLock->Lock(bExclusive, lTimeout);
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        if (!IsTimeout(pError))
+            ZTERR_RethrowError(pError.Detach());
+        return pError;
+    }
+    return ZTSTD::CPointer<ZTERR::Error>();
+}
+
 }  // namespace
 
 ZTSTD::CPointer<ZTSTD::ReadWriteLock> ZTSTD::NfsReadWriteLockImpl::Create(SmartFileLock* pLock) {
@@ -107,14 +120,7 @@ void ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired(long lTimeout) {
         ZTSTD_ASSERT_TEXT(-2 != m_cntLock.load(), "-2 != m_cntLock.load()");
         long nExpected = 0;
         if (m_cntLock.compare_exchange_strong(nExpected, 1)) {
-            try {
-                m_pLock->Lock(false, lTimeout);
-            } catch (...) {
-                ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-                if (!IsTimeout(pError))
-                    ZTERR_RethrowError(pError.Detach());
-                pTimeout = pError;
-            }
+            pTimeout = LockOrTimeout(m_pLock.Get(), false, lTimeout);
             if (pTimeout) {
                 TraceState(c_szwTimeoutFormat, c_szAfterRead);
                 m_cntLock = 0;
@@ -144,14 +150,7 @@ void ZTSTD::NfsReadWriteLockImpl::AfterWriteLockAcquired(long lTimeout) {
             TraceState(L"%hs: EXTRA ITERATION IS NEEDED nState=%d, nActive=%d, m_pLock='%p'", c_szAfterWrite);
             SwitchToThread();
         }
-        try {
-            m_pLock->Lock(true, lTimeout);
-        } catch (...) {
-            ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-            if (!IsTimeout(pError))
-                ZTERR_RethrowError(pError.Detach());
-            pTimeout = pError;
-        }
+        pTimeout = LockOrTimeout(m_pLock.Get(), true, lTimeout);
         if (pTimeout) {
             TraceState(c_szwTimeoutFormat, c_szAfterWrite);
             // Back to 0 before the hold is handed on: a reader given the lock
