@@ -32,6 +32,7 @@
 #include "std/hstd/ztllsuffix.h"
 #include "std/io/ztfilesem.h"
 #include "std/memory/ztmemchunk.h"
+#include "tests/support/lock_children.h"
 
 namespace {
 
@@ -44,15 +45,7 @@ std::string Pattern(bool bSecond) {
     return str;
 }
 
-void PrintLine(const std::wstring& wstrLine) {
-    const std::wstring wstr = wstrLine + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string str(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
-    fwrite(str.data(), 1, str.size(), stdout);
-    fflush(stdout);
-}
+using lock_children::PrintLine;
 
 ZTSTD::CPointer<ZTSTD::ConfigFlags> Storage(const wchar_t* szwSection) {
     ZTSTD::CPointer<ZTSTD::ConfigFlags> p;
@@ -143,27 +136,14 @@ int Run(int argc, wchar_t** argv) {
     return 2;
 }
 
+// The mirror folders are chosen while the framework starts, under the suffix.
+void BeforeStart(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"mirror")
+        ZTSTD::SetLlSuffix(argv[2]);
+}
+
 }  // namespace
 
 int main() {
-    // Lines end in "\n" alone, as the tests split them.
-    _setmode(_fileno(stdout), _O_BINARY);
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
-        return 2;
-    // The mirror folders are chosen while the framework starts, under the suffix.
-    if (argc == 4 && std::wstring(argv[1]) == L"mirror")
-        ZTSTD::SetLlSuffix(argv[2]);
-    ZTSTD_Initialize();
-    int nResult = 5;
-    try {
-        nResult = Run(argc, argv);
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
-    }
-    ZTSTD_Deinitialize();
-    LocalFree(argv);
-    return nResult;
+    return lock_children::ChildMain(Run, BeforeStart);
 }

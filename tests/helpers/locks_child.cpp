@@ -40,18 +40,11 @@
 #include "std/io/ztio/ztfilesemimpl.h"
 #include "std/io/ztsmartlock.h"
 #include "tests/helpers/locks_shared.h"
+#include "tests/support/lock_children.h"
 
 namespace {
 
-void PrintLine(const std::wstring& wstrLine) {
-    const std::wstring wstr = wstrLine + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string str(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
-    fwrite(str.data(), 1, str.size(), stdout);
-    fflush(stdout);
-}
+using lock_children::PrintLine;
 
 ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewSem(const wchar_t* szwPath) {
     ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
@@ -204,21 +197,5 @@ int Run(int argc, wchar_t** argv) {
 }  // namespace
 
 int main() {
-    // Lines end in "\n" alone, as the tests split them.
-    _setmode(_fileno(stdout), _O_BINARY);
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
-        return 2;
-    ZTSTD_Initialize();
-    int nResult = 5;
-    try {
-        nResult = Run(argc, argv);
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
-    }
-    ZTSTD_Deinitialize();
-    LocalFree(argv);
-    return nResult;
+    return lock_children::ChildMain(Run);
 }
