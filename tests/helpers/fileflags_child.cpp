@@ -36,10 +36,10 @@
 
 namespace {
 
-constexpr size_t c_nPatternSize = 256 * 1024;
+constexpr size_t kPatternSize = 256 * 1024;
 
 std::string Pattern(bool bSecond) {
-    std::string str(c_nPatternSize, '\0');
+    std::string str(kPatternSize, '\0');
     for (size_t i = 0; i < str.size(); ++i)
         str[i] = static_cast<char>(bSecond ? (i * 17 + 200) ^ 0x5A : i * 31 + 7);
     return str;
@@ -89,10 +89,10 @@ int Reader(const wchar_t* szwSection, const wchar_t* szwStop) {
     while (WaitForSingleObject(hStop.Get(), 0) == WAIT_TIMEOUT) {
         const ZTSTD::CPointer<ZTSTD::MemoryChunk> p = pFlags->LoadFlag(L"big", static_cast<ZTSTD::MemoryChunk*>(nullptr));
         ++nReads;
-        const bool bSized = p && p->GetDataSize() == c_nPatternSize;
-        if (bSized && std::memcmp(p->GetDataPtr(), strA.data(), c_nPatternSize) == 0)
+        const bool bSized = p && p->GetDataSize() == kPatternSize;
+        if (bSized && std::memcmp(p->GetDataPtr(), strA.data(), kPatternSize) == 0)
             ++nA;
-        else if (bSized && std::memcmp(p->GetDataPtr(), strB.data(), c_nPatternSize) == 0)
+        else if (bSized && std::memcmp(p->GetDataPtr(), strB.data(), kPatternSize) == 0)
             ++nB;
         else
             ++nBad;

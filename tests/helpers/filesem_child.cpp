@@ -27,23 +27,19 @@
 #include "std/io/ztfilesem.h"
 #include "std/base/ztunique.h"
 #include "tests/support/lock_children.h"
+#include "tests/support/new_filesem.h"
 
 namespace {
 
 using lock_children::PrintLine;
 
-ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewLock(const wchar_t* szwPath) {
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
-    ZTSTD_CreateFileSemaphoreNoReadLock(szwPath, &pSem);
-    return pSem;
-}
 
 int Hold(bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
     ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
     ZTSTD::UniqueHandle hRelease(OpenEventW(SYNCHRONIZE, FALSE, szwRelease));
     if (!hReady || !hRelease)
         return 2;
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewLock(szwLock);
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     pSem->Enter(bShared, -1);
     SetEvent(hReady.Get());
     WaitForSingleObject(hRelease.Get(), INFINITE);
@@ -70,7 +66,7 @@ bool WriteCounter(HANDLE h, unsigned nValue) {
 }
 
 int Cycles(const wchar_t* szwLock, const wchar_t* szwCounter, const wchar_t* szwMarker, int nCycles) {
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewLock(szwLock);
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     for (int i = 0; i < nCycles; ++i) {
         pSem->Enter(false, -1);
         ZTSTD::UniqueFileHandle hMarker(

@@ -41,16 +41,12 @@
 #include "std/io/ztsmartlock.h"
 #include "tests/helpers/locks_shared.h"
 #include "tests/support/lock_children.h"
+#include "tests/support/new_filesem.h"
 
 namespace {
 
 using lock_children::PrintLine;
 
-ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewSem(const wchar_t* szwPath) {
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
-    ZTSTD_CreateFileSemaphoreNoReadLock(szwPath, &pSem);
-    return pSem;
-}
 
 int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
     ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
@@ -65,7 +61,7 @@ int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwRe
         WaitForSingleObject(hRelease.Get(), INFINITE);
         pLock->Unlock();
     } else {
-        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewSem(szwLock);
+        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
         pSem->Enter(bShared, -1);
         SetEvent(hReady.Get());
         WaitForSingleObject(hRelease.Get(), INFINITE);
@@ -105,7 +101,7 @@ int Stress(bool bWriter, const wchar_t* szwLock, int nCycles, const wchar_t* szw
     if (!counters.Get())
         return 2;
     locks_test::HolderCounts& c = *counters.Get();
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewSem(szwLock);
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     for (int i = 0; i < nCycles; ++i) {
         pSem->Enter(!bWriter, -1);
         if (bWriter) {
