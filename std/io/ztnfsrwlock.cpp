@@ -71,40 +71,32 @@ void ZTSTD::NfsReadWriteLockImpl::StopOnBrokenState(const char* szFunction) {
     ZTSTD_FatalStopFlushTrace();
 }
 
-void ZTSTD::NfsReadWriteLockImpl::Lock(bool bExclusive, long lTimeout) {
-    const char* szMode = bExclusive ? "EXCLUSIVE" : "SHARED";
-    ZTSTDTRC::Trace(4, kModule, L"%hs: BEGIN %hs nState=%d, nActive=%d, m_pLock='%p'", kLock, szMode,
+template <class F>
+void ZTSTD::NfsReadWriteLockImpl::TracedStep(const char* szFunction, const char* szMode, F&& fn) {
+    ZTSTDTRC::Trace(4, kModule, L"%hs: BEGIN %hs nState=%d, nActive=%d, m_pLock='%p'", szFunction, szMode,
                     m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
     try {
-        ReadWriteLockT::Lock(bExclusive, lTimeout);
+        fn();
     } catch (...) {
         ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
-        ZTERR_TRACE_CAUGHT(5, pError, kModule, kLock);
-        ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs FAILED nState=%d, nActive=%d, m_pLock='%p'", kLock, szMode,
+        ZTERR_TRACE_CAUGHT(5, pError, kModule, szFunction);
+        ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs FAILED nState=%d, nActive=%d, m_pLock='%p'", szFunction, szMode,
                         m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
         ZTERR_RethrowError(pError);
         throw;
     }
-    ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs nState=%d, nActive=%d, m_pLock='%p'", kLock, szMode,
+    ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs nState=%d, nActive=%d, m_pLock='%p'", szFunction, szMode,
                     m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
+}
+
+void ZTSTD::NfsReadWriteLockImpl::Lock(bool bExclusive, long lTimeout) {
+    const char* szMode = bExclusive ? "EXCLUSIVE" : "SHARED";
+    TracedStep(kLock, szMode, [&] { ReadWriteLockT::Lock(bExclusive, lTimeout); });
 }
 
 void ZTSTD::NfsReadWriteLockImpl::Unlock() {
     const char* szMode = ActiveCount() == -1 ? "EXCLUSIVE" : "SHARED";
-    ZTSTDTRC::Trace(4, kModule, L"%hs: BEGIN %hs nState=%d, nActive=%d, m_pLock='%p'", kUnlock, szMode,
-                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
-    try {
-        UnlockI(false);
-    } catch (...) {
-        ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
-        ZTERR_TRACE_CAUGHT(5, pError, kModule, kUnlock);
-        ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs FAILED nState=%d, nActive=%d, m_pLock='%p'", kUnlock, szMode,
-                        m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
-        ZTERR_RethrowError(pError);
-        throw;
-    }
-    ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs nState=%d, nActive=%d, m_pLock='%p'", kUnlock, szMode,
-                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
+    TracedStep(kUnlock, szMode, [&] { UnlockI(false); });
 }
 
 void ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired(long lTimeout) {

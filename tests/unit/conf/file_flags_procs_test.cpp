@@ -18,6 +18,7 @@
 #include "std/conf/ztconfigflags.h"
 #include "tests/driver/child_process.h"
 #include "tests/support/child_run.h"
+#include "tests/support/flag_root_test.h"
 #include "tests/support/framework_up.h"
 #include "tests/unit/io/io_fixture.h"
 
@@ -26,21 +27,11 @@ namespace {
 using ZTSTD::CPointer;
 using ZTSTD::ConfigFlags;
 
-class FileFlagProcs : public FrameworkUp {
+class FileFlagProcs : public FlagRootTest {
 protected:
     void SetUp() override {
-        FrameworkUp::SetUp();
-        m_wstrRoot = io_test::NewTempFolder(L"flagprocs");
-        _wputenv((L"ZTCSPX_ROOT_PATH=" + m_wstrRoot).c_str());
+        SetUpRoot(L"flagprocs", L"procs");
         m_wstrEnv = agentdrv::EnvironmentBlock({{L"ZTCSPX_ROOT_PATH", m_wstrRoot}, {L"ZTCS_UNIT_TEST", L""}});
-        ZTSTD_CreateConfigFlagsStorage(&m_pFlags, true, L".core", L".independent", L"procs", 0);
-        m_wstrFolder = m_wstrRoot + L"\\.core\\.independent\\procs\\";
-    }
-    void TearDown() override {
-        m_pFlags.Release();
-        _wputenv(L"ZTCSPX_ROOT_PATH=");
-        io_test::RemoveTree(m_wstrRoot);
-        FrameworkUp::TearDown();
     }
 
     agentdrv::StartOptions Options(const std::wstring& wstrArguments) const {
@@ -68,10 +59,7 @@ protected:
         return vec;
     }
 
-    std::wstring m_wstrRoot;
-    std::wstring m_wstrFolder;
     std::wstring m_wstrEnv;
-    CPointer<ConfigFlags> m_pFlags;
 };
 
 struct ReaderCount {
