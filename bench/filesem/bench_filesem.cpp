@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/common/bench_folder.h"
 #include "std/base/cpointer.h"
 #include "std/hstd/ztinit.h"
 #include "std/io/ztdeletepath.h"
@@ -24,18 +25,11 @@ constexpr int kBlock = 500;
 constexpr double kGoal = 1.3;
 
 double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+    return bench_common::NowSeconds();
 }
 
 std::wstring BenchFolder() {
-    wchar_t szw[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, szw);
-    const std::wstring wstr = std::wstring(szw) + L"bench_filesem_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(wstr.c_str(), nullptr);
-    return wstr;
+    return bench_common::BenchFolder(L"bench_filesem_");
 }
 
 void RawCycles(const std::wstring& wstrPath, int n) {

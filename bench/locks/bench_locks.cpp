@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "bench/common/bench_folder.h"
 #include "std/base/cpointer.h"
 #include "std/hstd/ztinit.h"
 #include "std/io/ztclustersems.h"
@@ -26,18 +27,11 @@ constexpr double kGoal = 1.3;
 constexpr DWORD kNonCached = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING;
 
 double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+    return bench_common::NowSeconds();
 }
 
 std::wstring BenchFolder() {
-    wchar_t szw[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, szw);
-    const std::wstring wstr = std::wstring(szw) + L"bench_locks_" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(wstr.c_str(), nullptr);
-    return wstr;
+    return bench_common::BenchFolder(L"bench_locks_");
 }
 
 std::function<void()> RawOpen(const std::wstring& wstrPath, bool bShared) {

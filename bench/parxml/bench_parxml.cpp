@@ -20,10 +20,10 @@ namespace {
 
 using ZTSTD::CPointer;
 
-constexpr int c_nStrings = 2000;
-constexpr int c_nRounds = 9;
-constexpr int c_nReadsPerRound = 20;
-constexpr double c_dGoal = 1.5;
+constexpr int kStrings = 2000;
+constexpr int kRounds = 9;
+constexpr int kReadsPerRound = 20;
+constexpr double kGoal = 1.5;
 
 std::wstring Name(int i) { return L"entry_" + std::to_wstring(i * 7919 % 100000); }
 std::wstring Text(int i) { return L"a string value of moderate length, number " + std::to_wstring(i); }
@@ -31,7 +31,7 @@ std::wstring Text(int i) { return L"a string value of moderate length, number " 
 CPointer<ZTPAR::Params> Tree() {
     CPointer<ZTPAR::Params> p;
     ZTPAR_CreateParams(&p);
-    for (int i = 0; i < c_nStrings; ++i) {
+    for (int i = 0; i < kStrings; ++i) {
         CPointer<ZTPAR::StringValue> pValue;
         ZTPAR::CreateValue(Text(i).c_str(), &pValue);
         p->AddValue(Name(i).c_str(), pValue);
@@ -60,7 +60,7 @@ std::string NodeDocument() {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
         " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:param=\"urn:ombrel:params\" xsi:type=\"param:params\">"
         "<node>";
-    for (int i = 0; i < c_nStrings; ++i)
+    for (int i = 0; i < kStrings; ++i)
         str += "<item><name>" + Utf8(Name(i)) + "</name><value><data xsi:type=\"xsd:wstring\">" + Utf8(Text(i)) +
                "</data></value></item>";
     return str + "</node><checksum>0</checksum></root>";
@@ -82,11 +82,11 @@ double TimeReads(const std::string& str) {
     LARGE_INTEGER f, a, b;
     QueryPerformanceFrequency(&f);
     QueryPerformanceCounter(&a);
-    for (int i = 0; i < c_nReadsPerRound; ++i)
-        if (Read(str) != c_nStrings)
+    for (int i = 0; i < kReadsPerRound; ++i)
+        if (Read(str) != kStrings)
             std::printf("a read lost entries\n");
     QueryPerformanceCounter(&b);
-    return Seconds(a, b, f) / c_nReadsPerRound;
+    return Seconds(a, b, f) / kReadsPerRound;
 }
 
 }  // namespace
@@ -100,24 +100,24 @@ int main() {
         const std::string strCompact = Write(p, 0);
         const std::string strNode = NodeDocument();
         double dBinary = 1e9, dCompact = 1e9, dNode = 1e9;
-        for (int r = 0; r < c_nRounds; ++r) {
+        for (int r = 0; r < kRounds; ++r) {
             dBinary = std::min(dBinary, TimeReads(strBinary));
             dCompact = std::min(dCompact, TimeReads(strCompact));
             dNode = std::min(dNode, TimeReads(strNode));
         }
         const double dCompactRatio = dCompact / dBinary;
-        std::printf("reading %d strings (best of %d rounds of %d reads)\n", c_nStrings, c_nRounds, c_nReadsPerRound);
+        std::printf("reading %d strings (best of %d rounds of %d reads)\n", kStrings, kRounds, kReadsPerRound);
         std::printf("  binary form   %8u bytes  %8.3f ms\n", static_cast<unsigned>(strBinary.size()), dBinary * 1e3);
         std::printf("  XML, compact  %8u bytes  %8.3f ms  %.2fx the binary form\n",
                     static_cast<unsigned>(strCompact.size()), dCompact * 1e3, dCompactRatio);
         std::printf("  XML, node     %8u bytes  %8.3f ms  %.2fx the binary form\n", static_cast<unsigned>(strNode.size()),
                     dNode * 1e3, dNode / dBinary);
-        if (dCompactRatio > c_dGoal) {
+        if (dCompactRatio > kGoal) {
             std::printf("GOAL MISSED: the compact XML form takes %.2fx the binary form's time (goal %.1fx)\n",
-                        dCompactRatio, c_dGoal);
+                        dCompactRatio, kGoal);
             nExit = 1;
         } else {
-            std::printf("goal met: compact XML at most %.1fx the binary form\n", c_dGoal);
+            std::printf("goal met: compact XML at most %.1fx the binary form\n", kGoal);
         }
     }
     ZTPAR_Deinitialize();

@@ -14,6 +14,7 @@
 
 #include "std/base/fatal.h"
 #include "std/conf/ztconfigflagsbase.h"
+#include "std/conf/ztflagsguard.h"
 #include "std/conf/ztflagstorages.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
@@ -105,22 +106,18 @@ public:
 
     bool RemoveFlag(const wchar_t* szwName) override {
         ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFILEFLAGS_NAME("RemoveFlag"), szwName);
-        try {
+        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("RemoveFlag"), [&] {
             CheckFileFlagName(szwName);
             return ZTSTD_Unlink3(FlagPath(szwName).c_str(), true, true);
-        }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFILEFLAGS_NAME("RemoveFlag"))
-        return false;
+        });
     }
 
     bool IsExistFlag(const wchar_t* szwName) override {
         ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFILEFLAGS_NAME("IsExistFlag"), szwName);
-        try {
+        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("IsExistFlag"), [&] {
             CheckFileFlagName(szwName);
             return ZTSTD_IfExists3(FlagPath(szwName).c_str(), true);
-        }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFILEFLAGS_NAME("IsExistFlag"))
-        return false;
+        });
     }
 
     CPointer<ZTSTD::MemoryChunk> LoadFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pDefault) override {

@@ -8,6 +8,7 @@
 
 #include "std/base/ztunique.h"
 #include "std/conf/ztconfigflagsbase.h"
+#include "std/conf/ztflagsguard.h"
 #include "std/conf/ztflagstorages.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
@@ -81,27 +82,23 @@ public:
 
     bool RemoveFlag(const wchar_t* szwName) override {
         ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFLAGS_NAME("RemoveFlag"), szwName);
-        try {
+        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("RemoveFlag"), [&] {
             CheckFlagName(szwName);
             const ZTSTD::UniqueKey key = Open(KEY_READ | KEY_WRITE);
             ZTFLAGS_CHECK(RegDeleteValueW(key.Get(), szwName));
             return true;
-        }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("RemoveFlag"))
-        return false;
+        });
     }
 
     bool IsExistFlag(const wchar_t* szwName) override {
         ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFLAGS_NAME("IsExistFlag"), szwName);
-        try {
+        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("IsExistFlag"), [&] {
             CheckFlagName(szwName);
             const ZTSTD::UniqueKey key = Open(KEY_READ);
             DWORD cbData = 0;
             return RegQueryValueExW(key.Get(), szwName, nullptr, nullptr, nullptr, &cbData) == ERROR_SUCCESS &&
                    cbData != 0;
-        }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("IsExistFlag"))
-        return false;
+        });
     }
 
     ZTSTD::CPointer<ZTSTD::MemoryChunk> LoadFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pDefault) override {

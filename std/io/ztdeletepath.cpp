@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char c_szDoDeletePath[] = "ZTSTD::DoDeletePath";
+constexpr char kDoDeletePath[] = "ZTSTD::DoDeletePath";
 
 // One folder level of the walk: its open search and the current entry.
 class delpath_data_t : public ZTSTD::ZTBase {
@@ -148,7 +148,7 @@ bool ZTSTD::DeletePath(const std::wstring& wstrRoot, const DeleteFunctor& fileFn
 bool ZTSTD::DoDeletePath(const wchar_t* szPath, bool bestEffort) {
     if (!szPath || !*szPath)
         ZTSTD_THROW_BAD_PARAM("szPath");
-    ZTSTDTRC::Trace(2, L"ZTSTD", L"%hs('%ls', %d)\n", c_szDoDeletePath, szPath, static_cast<int>(bestEffort));
+    ZTSTDTRC::Trace(2, L"ZTSTD", L"%hs('%ls', %d)\n", kDoDeletePath, szPath, static_cast<int>(bestEffort));
     // No cloud-file provider is installed and no cloud pattern registered,
     // so a path the classification calls a cloud path cannot arise; it would
     // be deleted as a disk path.
@@ -156,7 +156,7 @@ bool ZTSTD::DoDeletePath(const wchar_t* szPath, bool bestEffort) {
         ZTSTD_IO::IsCloudPath(szPath);
     const bool bResult = bestEffort ? DeletePath(szPath, oFileFunctor, oDirFunctor)
                                     : DeletePath(szPath, StrictFile, StrictDir);
-    ZTSTDTRC::Trace(2, L"ZTSTD", L"%hs('%ls', %d) returns %d", c_szDoDeletePath, szPath, static_cast<int>(bestEffort),
+    ZTSTDTRC::Trace(2, L"ZTSTD", L"%hs('%ls', %d) returns %d", kDoDeletePath, szPath, static_cast<int>(bestEffort),
                     static_cast<int>(bResult));
     return bResult;
 }

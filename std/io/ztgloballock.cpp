@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr wchar_t c_szwModule[] = L"ZTNFSLOCK";
+constexpr wchar_t kModule[] = L"ZTNFSLOCK";
 
 [[noreturn]] void ThrowWaitTimeout(const std::wstring& wstrPath) {
     const wchar_t* args[] = {wstrPath.c_str()};
@@ -45,7 +45,7 @@ void ZTSTD::GlobalLockImpl::Enter(long lTimeout) {
     try {
         entry.m_pLock->Lock(true, lTimeout);
     } catch (...) {
-        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, c_szwModule, "ZTSTD::GlobalLockImpl::Enter");
+        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, kModule, "ZTSTD::GlobalLockImpl::Enter");
         entry.m_pSem->Post();
         storage.Del(m_wstrName);
         ZTSTD_SetIoErrorLocalization(pError, 2, m_wstrName.c_str());

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr wchar_t c_szwModule[] = L"ZTNFSLOCK";
+constexpr wchar_t kModule[] = L"ZTNFSLOCK";
 
 template <class E>
 struct EntryKind;
 
 template <>
 struct EntryKind<ZTSTD::global_lock_t> {
-    static constexpr char c_szPut[] = "ZTSTD::LockStorageImplT<struct ZTSTD::global_lock_t>::Put";
-    static constexpr char c_szDel[] = "ZTSTD::LockStorageImplT<struct ZTSTD::global_lock_t>::Del";
+    static constexpr char kPut[] = "ZTSTD::LockStorageImplT<struct ZTSTD::global_lock_t>::Put";
+    static constexpr char kDel[] = "ZTSTD::LockStorageImplT<struct ZTSTD::global_lock_t>::Del";
 
     static ZTSTD::global_lock_t Make(const std::wstring& wstrPath) {
         ZTSTD::global_lock_t entry;
@@ -34,7 +34,7 @@ struct EntryKind<ZTSTD::global_lock_t> {
     }
     static void Trace(const char* szFunction, const char* szWhat, const ZTSTD::global_lock_t& entry,
                       const std::string& strKey, unsigned cntRef, const std::wstring& wstrPath) {
-        ZTSTDTRC::Trace(4, c_szwModule, L"%hs: %hs oLock.m_pLock='%p', hash='%hs', cntRef=%u, szwFileName='%ls'",
+        ZTSTDTRC::Trace(4, kModule, L"%hs: %hs oLock.m_pLock='%p', hash='%hs', cntRef=%u, szwFileName='%ls'",
                         szFunction, szWhat, static_cast<void*>(entry.m_pLock.Get()), strKey.c_str(), cntRef,
                         wstrPath.c_str());
     }
@@ -42,8 +42,8 @@ struct EntryKind<ZTSTD::global_lock_t> {
 
 template <>
 struct EntryKind<ZTSTD::shared_lock_t> {
-    static constexpr char c_szPut[] = "ZTSTD::LockStorageImplT<struct ZTSTD::shared_lock_t>::Put";
-    static constexpr char c_szDel[] = "ZTSTD::LockStorageImplT<struct ZTSTD::shared_lock_t>::Del";
+    static constexpr char kPut[] = "ZTSTD::LockStorageImplT<struct ZTSTD::shared_lock_t>::Put";
+    static constexpr char kDel[] = "ZTSTD::LockStorageImplT<struct ZTSTD::shared_lock_t>::Del";
 
     static ZTSTD::shared_lock_t Make(const std::wstring& wstrPath) {
         ZTSTD::shared_lock_t entry;
@@ -53,7 +53,7 @@ struct EntryKind<ZTSTD::shared_lock_t> {
     }
     static void Trace(const char* szFunction, const char* szWhat, const ZTSTD::shared_lock_t& entry,
                       const std::string& strKey, unsigned cntRef, const std::wstring& wstrPath) {
-        ZTSTDTRC::Trace(4, c_szwModule,
+        ZTSTDTRC::Trace(4, kModule,
                         L"%hs: %hs m_pLock='%p', m_pMemShared='%p', hash='%hs', cntRef=%u, szwFileName='%ls'",
                         szFunction, szWhat, static_cast<void*>(entry.m_pLock.Get()),
                         static_cast<void*>(entry.m_pMemShared.Get()), strKey.c_str(), cntRef, wstrPath.c_str());
@@ -87,7 +87,7 @@ std::string ZTSTD::LockStorageKey(const std::wstring& wstrPath) {
 
 template <class E>
 E ZTSTD::LockStorageImplT<E>::Put(const std::wstring& wstrPath) {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, EntryKind<E>::c_szPut, 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, EntryKind<E>::kPut, 4);
     // Made before the map's lock is taken: nothing of the entries runs under it.
     E fresh = EntryKind<E>::Make(wstrPath);
     const std::string strKey = LockStorageKey(wstrPath);
@@ -106,13 +106,13 @@ E ZTSTD::LockStorageImplT<E>::Put(const std::wstring& wstrPath) {
         result = it->second.entry;
         cntRef = it->second.cntRef;
     }
-    EntryKind<E>::Trace(EntryKind<E>::c_szPut, bAdded ? "ADD" : "INC", result, strKey, cntRef, wstrPath);
+    EntryKind<E>::Trace(EntryKind<E>::kPut, bAdded ? "ADD" : "INC", result, strKey, cntRef, wstrPath);
     return result;
 }
 
 template <class E>
 void ZTSTD::LockStorageImplT<E>::Del(const std::wstring& wstrPath) {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, EntryKind<E>::c_szDel, 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, EntryKind<E>::kDel, 4);
     const std::string strKey = LockStorageKey(wstrPath);
     E entry;
     unsigned cntRef = 0;
@@ -125,7 +125,7 @@ void ZTSTD::LockStorageImplT<E>::Del(const std::wstring& wstrPath) {
         if (cntRef == 0)
             m_mapData.erase(it);
     }
-    EntryKind<E>::Trace(EntryKind<E>::c_szDel, cntRef == 0 ? "REM" : "DEC", entry, strKey, cntRef, wstrPath);
+    EntryKind<E>::Trace(EntryKind<E>::kDel, cntRef == 0 ? "REM" : "DEC", entry, strKey, cntRef, wstrPath);
     // The entry's objects are released here, outside the map's lock.
 }
 

@@ -9,18 +9,18 @@
 #include "std/trc/trace.h"
 
 namespace {
-constexpr wchar_t c_szwModule[] = L"ZTNFSLOCK";
+constexpr wchar_t kModule[] = L"ZTNFSLOCK";
 }  // namespace
 
 ZTSTD::NfsCompatFSLockImpl::NfsCompatFSLockImpl(const std::wstring& wstrName) : m_wstrName(wstrName) {
     ZTSTD_CreateCriticalSection(&m_pCs);
     ZTSTD_ASSERT_TEXT(!ZTK8S::ForceMirrorNfsLocks(), "!ZTK8S::ForceMirrorNfsLocks()");
-    ZTSTDTRC::Trace(4, c_szwModule, L"Create NfsCompatFSLock: '%ls' this=%p", m_wstrName.c_str(),
+    ZTSTDTRC::Trace(4, kModule, L"Create NfsCompatFSLock: '%ls' this=%p", m_wstrName.c_str(),
                     static_cast<void*>(this));
 }
 
 ZTSTD::NfsCompatFSLockImpl::~NfsCompatFSLockImpl() {
-    ZTSTDTRC::Trace(4, c_szwModule, L"Destroy NfsCompatFSLock: '%ls' this=%p", m_wstrName.c_str(),
+    ZTSTDTRC::Trace(4, kModule, L"Destroy NfsCompatFSLock: '%ls' this=%p", m_wstrName.c_str(),
                     static_cast<void*>(this));
 }
 
@@ -48,9 +48,9 @@ void ZTSTD::NfsCompatFSLockImpl::CheckStates(long nStateLock, long nStateMemShar
 }
 
 void ZTSTD::NfsCompatFSLockImpl::EnterI(bool bShared, long lTimeout) {
-    static constexpr char c_szName[] = "ZTSTD::NfsCompatFSLockImpl::EnterI";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 4);
-    ZTSTDTRC::Trace(4, c_szwModule, L"NfsCompatFSLock::Enter '%ls' this=%p", m_wstrName.c_str(),
+    static constexpr char kName[] = "ZTSTD::NfsCompatFSLockImpl::EnterI";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 4);
+    ZTSTDTRC::Trace(4, kModule, L"NfsCompatFSLock::Enter '%ls' this=%p", m_wstrName.c_str(),
                     static_cast<void*>(this));
     ZTSTD_ASSERT_TEXT(!m_oLock.m_pLock && !m_oLock.m_pMemShared, "!m_oLock.m_pLock && !m_oLock.m_pMemShared");
     SharedLockStorage& storage = GetSharedLockStorage();
@@ -58,7 +58,7 @@ void ZTSTD::NfsCompatFSLockImpl::EnterI(bool bShared, long lTimeout) {
     try {
         entry.m_pMemShared->Lock(!bShared, lTimeout);
     } catch (...) {
-        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, c_szwModule, c_szName);
+        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, kModule, kName);
         storage.Del(m_wstrName);
         measure.EndWithError(pError);
         ZTERR_RethrowError(pError);
@@ -70,21 +70,21 @@ void ZTSTD::NfsCompatFSLockImpl::EnterI(bool bShared, long lTimeout) {
         ZTSTD::AutoCriticalSection acs(m_pCs);
         m_oLock = std::move(entry);
     }
-    ZTSTDTRC::Trace(4, c_szwModule, L"NfsCompatFSLock::Enter nStateLock=%d, nStateMemShared=%d", nStateLock,
+    ZTSTDTRC::Trace(4, kModule, L"NfsCompatFSLock::Enter nStateLock=%d, nStateMemShared=%d", nStateLock,
                     nStateMemShared);
     CheckStates(nStateLock, nStateMemShared);
 }
 
 void ZTSTD::NfsCompatFSLockImpl::LeaveI() {
-    static constexpr char c_szName[] = "ZTSTD::NfsCompatFSLockImpl::LeaveI";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 4);
+    static constexpr char kName[] = "ZTSTD::NfsCompatFSLockImpl::LeaveI";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 4);
     try {
-        ZTSTDTRC::Trace(4, c_szwModule, L"NfsCompatFSLock::Leave '%ls' this=%p", m_wstrName.c_str(),
+        ZTSTDTRC::Trace(4, kModule, L"NfsCompatFSLock::Leave '%ls' this=%p", m_wstrName.c_str(),
                         static_cast<void*>(this));
         ZTSTD_ASSERT_TEXT(m_oLock.m_pLock && m_oLock.m_pMemShared, "m_oLock.m_pLock && m_oLock.m_pMemShared");
         const long nStateLock = m_oLock.m_pLock->GetExclusiveState();
         const long nStateMemShared = m_oLock.m_pMemShared->GetState();
-        ZTSTDTRC::Trace(4, c_szwModule, L"NfsCompatFSLock::LeaveI nStateLock=%d, nStateMemShared=%d", nStateLock,
+        ZTSTDTRC::Trace(4, kModule, L"NfsCompatFSLock::LeaveI nStateLock=%d, nStateMemShared=%d", nStateLock,
                         nStateMemShared);
         CheckStates(nStateLock, nStateMemShared);
         m_oLock.m_pMemShared->Unlock();
@@ -97,7 +97,7 @@ void ZTSTD::NfsCompatFSLockImpl::LeaveI() {
         GetSharedLockStorage().Del(m_wstrName);
     } catch (...) {
         // A hold that cannot be given back would block every holder on every host.
-        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, c_szwModule, c_szName));
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(1, kModule, kName));
         ZTSTD_FatalStopFlushTrace();
     }
 }

@@ -13,23 +13,36 @@
 
 namespace {
 
-constexpr wchar_t c_szwModule[] = L"ZTNFSLOCK";
-constexpr char c_szLock[] = "ZTSTD::NfsReadWriteLockImpl::Lock";
-constexpr char c_szUnlock[] = "ZTSTD::NfsReadWriteLockImpl::Unlock";
-constexpr char c_szAfterRead[] = "ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired";
-constexpr char c_szAfterWrite[] = "ZTSTD::NfsReadWriteLockImpl::AfterWriteLockAcquired";
-constexpr char c_szBeforeUnlock[] = "ZTSTD::NfsReadWriteLockImpl::BeforeUnlock";
-constexpr wchar_t c_szwStateFormat[] = L"%hs: nState=%d, nActive=%d, m_pLock='%p'";
-constexpr wchar_t c_szwTimeoutFormat[] = L"%hs: STDE_TIMEOUT -- do partial Unlock, nState=%d, nActive=%d, m_pLock='%p'";
+constexpr wchar_t kModule[] = L"ZTNFSLOCK";
+constexpr char kLock[] = "ZTSTD::NfsReadWriteLockImpl::Lock";
+constexpr char kUnlock[] = "ZTSTD::NfsReadWriteLockImpl::Unlock";
+constexpr char kAfterRead[] = "ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired";
+constexpr char kAfterWrite[] = "ZTSTD::NfsReadWriteLockImpl::AfterWriteLockAcquired";
+constexpr char kBeforeUnlock[] = "ZTSTD::NfsReadWriteLockImpl::BeforeUnlock";
+constexpr wchar_t kStateFormat[] = L"%hs: nState=%d, nActive=%d, m_pLock='%p'";
+constexpr wchar_t kTimeoutFormat[] = L"%hs: STDE_TIMEOUT -- do partial Unlock, nState=%d, nActive=%d, m_pLock='%p'";
 
 bool IsTimeout(ZTERR::Error* pError) {
     return pError->GetId() == ZTSTD_ERR::Timeout && pError->GetModule() && wcscmp(pError->GetModule(), L"ZTSTD") == 0;
 }
 
+// Takes the file lock; a timeout comes back as the error, any other failure goes on up.
+ZTSTD::CPointer<ZTERR::Error> LockOrTimeout(ZTSTD::SmartFileLock* pLock, bool bExclusive, long lTimeout) {
+    try {
+        pLock->Lock(bExclusive, lTimeout);
+    } catch (...) {
+        ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
+        if (!IsTimeout(pError))
+            ZTERR_RethrowError(pError.Detach());
+        return pError;
+    }
+    return ZTSTD::CPointer<ZTERR::Error>();
+}
+
 }  // namespace
 
 ZTSTD::CPointer<ZTSTD::ReadWriteLock> ZTSTD::NfsReadWriteLockImpl::Create(SmartFileLock* pLock) {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, "ZTSTD::NfsReadWriteLockImpl::NfsReadWriteLockImpl", 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, "ZTSTD::NfsReadWriteLockImpl::NfsReadWriteLockImpl", 4);
     return ZTSTD::CPointer<ZTSTD::ReadWriteLock>(new ZTSTD::RcClassImpl<NfsReadWriteLockImpl>(pLock));
 }
 
@@ -41,64 +54,56 @@ ZTSTD::NfsReadWriteLockImpl::NfsReadWriteLockImpl(SmartFileLock* pLock) {
 }
 
 ZTSTD::NfsReadWriteLockImpl::~NfsReadWriteLockImpl() {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, "ZTSTD::NfsReadWriteLockImpl::~NfsReadWriteLockImpl", 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, "ZTSTD::NfsReadWriteLockImpl::~NfsReadWriteLockImpl", 4);
     // The file lock is not given back here: holders unlock first.
     m_pLock.Release();
     m_pReadersCs.Release();
 }
 
 void ZTSTD::NfsReadWriteLockImpl::TraceState(const wchar_t* szwFormat, const char* szFunction) {
-    ZTSTDTRC::Trace(4, c_szwModule, szwFormat, szFunction, m_pLock->GetExclusiveState(), ActiveCount(),
+    ZTSTDTRC::Trace(4, kModule, szwFormat, szFunction, m_pLock->GetExclusiveState(), ActiveCount(),
                     static_cast<void*>(m_pLock.Get()));
 }
 
 void ZTSTD::NfsReadWriteLockImpl::StopOnBrokenState(const char* szFunction) {
     ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-    ZTERR_TRACE_CAUGHT(1, pError, c_szwModule, szFunction);
+    ZTERR_TRACE_CAUGHT(1, pError, kModule, szFunction);
     ZTSTD_FatalStopFlushTrace();
+}
+
+template <class F>
+void ZTSTD::NfsReadWriteLockImpl::TracedStep(const char* szFunction, const char* szMode, F&& fn) {
+    ZTSTDTRC::Trace(4, kModule, L"%hs: BEGIN %hs nState=%d, nActive=%d, m_pLock='%p'", szFunction, szMode,
+                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
+    try {
+        fn();
+    } catch (...) {
+        ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
+        ZTERR_TRACE_CAUGHT(5, pError, kModule, szFunction);
+        ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs FAILED nState=%d, nActive=%d, m_pLock='%p'", szFunction, szMode,
+                        m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
+        ZTERR_RethrowError(pError);
+        throw;
+    }
+    ZTSTDTRC::Trace(4, kModule, L"%hs: END %hs nState=%d, nActive=%d, m_pLock='%p'", szFunction, szMode,
+                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
 }
 
 void ZTSTD::NfsReadWriteLockImpl::Lock(bool bExclusive, long lTimeout) {
     const char* szMode = bExclusive ? "EXCLUSIVE" : "SHARED";
-    ZTSTDTRC::Trace(4, c_szwModule, L"%hs: BEGIN %hs nState=%d, nActive=%d, m_pLock='%p'", c_szLock, szMode,
-                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
-    try {
-        ReadWriteLockT::Lock(bExclusive, lTimeout);
-    } catch (...) {
-        ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
-        ZTERR_TRACE_CAUGHT(5, pError, c_szwModule, c_szLock);
-        ZTSTDTRC::Trace(4, c_szwModule, L"%hs: END %hs FAILED nState=%d, nActive=%d, m_pLock='%p'", c_szLock, szMode,
-                        m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
-        ZTERR_RethrowError(pError);
-        throw;
-    }
-    ZTSTDTRC::Trace(4, c_szwModule, L"%hs: END %hs nState=%d, nActive=%d, m_pLock='%p'", c_szLock, szMode,
-                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
+    TracedStep(kLock, szMode, [&] { ReadWriteLockT::Lock(bExclusive, lTimeout); });
 }
 
 void ZTSTD::NfsReadWriteLockImpl::Unlock() {
     const char* szMode = ActiveCount() == -1 ? "EXCLUSIVE" : "SHARED";
-    ZTSTDTRC::Trace(4, c_szwModule, L"%hs: BEGIN %hs nState=%d, nActive=%d, m_pLock='%p'", c_szUnlock, szMode,
-                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
-    try {
-        UnlockI(false);
-    } catch (...) {
-        ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
-        ZTERR_TRACE_CAUGHT(5, pError, c_szwModule, c_szUnlock);
-        ZTSTDTRC::Trace(4, c_szwModule, L"%hs: END %hs FAILED nState=%d, nActive=%d, m_pLock='%p'", c_szUnlock, szMode,
-                        m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
-        ZTERR_RethrowError(pError);
-        throw;
-    }
-    ZTSTDTRC::Trace(4, c_szwModule, L"%hs: END %hs nState=%d, nActive=%d, m_pLock='%p'", c_szUnlock, szMode,
-                    m_pLock->GetExclusiveState(), ActiveCount(), static_cast<void*>(m_pLock.Get()));
+    TracedStep(kUnlock, szMode, [&] { UnlockI(false); });
 }
 
 void ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired(long lTimeout) {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szAfterRead, 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kAfterRead, 4);
     ZTSTD::CPointer<ZTERR::Error> pTimeout;
     try {
-        TraceState(c_szwStateFormat, c_szAfterRead);
+        TraceState(kStateFormat, kAfterRead);
         const long nState = m_pLock->GetExclusiveState();
         ZTSTD_ASSERT_TEXT(-1 == nState || 0 == nState, "-1 == nState || 0 == nState");
         // Readers arriving while the first one opens the file wait here, so
@@ -107,22 +112,15 @@ void ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired(long lTimeout) {
         ZTSTD_ASSERT_TEXT(-2 != m_cntLock.load(), "-2 != m_cntLock.load()");
         long nExpected = 0;
         if (m_cntLock.compare_exchange_strong(nExpected, 1)) {
-            try {
-                m_pLock->Lock(false, lTimeout);
-            } catch (...) {
-                ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-                if (!IsTimeout(pError))
-                    ZTERR_RethrowError(pError.Detach());
-                pTimeout = pError;
-            }
+            pTimeout = LockOrTimeout(m_pLock.Get(), false, lTimeout);
             if (pTimeout) {
-                TraceState(c_szwTimeoutFormat, c_szAfterRead);
+                TraceState(kTimeoutFormat, kAfterRead);
                 m_cntLock = 0;
                 UnlockI(true);
             }
         }
     } catch (...) {
-        StopOnBrokenState(c_szAfterRead);
+        StopOnBrokenState(kAfterRead);
     }
     if (pTimeout) {
         measure.EndWithError(pTimeout);
@@ -131,29 +129,22 @@ void ZTSTD::NfsReadWriteLockImpl::AfterReadLockAcquired(long lTimeout) {
 }
 
 void ZTSTD::NfsReadWriteLockImpl::AfterWriteLockAcquired(long lTimeout) {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szAfterWrite, 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kAfterWrite, 4);
     ZTSTD::CPointer<ZTERR::Error> pTimeout;
     try {
-        TraceState(c_szwStateFormat, c_szAfterWrite);
+        TraceState(kStateFormat, kAfterWrite);
         ZTSTD_ASSERT_TEXT(-1 == m_pLock->GetExclusiveState(), "-1 == nState");
         for (;;) {
             ZTSTD_ASSERT_TEXT(-2 != m_cntLock.load(), "-2 != m_cntLock.load()");
             long nExpected = 0;
             if (m_cntLock.compare_exchange_strong(nExpected, -1))
                 break;
-            TraceState(L"%hs: EXTRA ITERATION IS NEEDED nState=%d, nActive=%d, m_pLock='%p'", c_szAfterWrite);
+            TraceState(L"%hs: EXTRA ITERATION IS NEEDED nState=%d, nActive=%d, m_pLock='%p'", kAfterWrite);
             SwitchToThread();
         }
-        try {
-            m_pLock->Lock(true, lTimeout);
-        } catch (...) {
-            ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-            if (!IsTimeout(pError))
-                ZTERR_RethrowError(pError.Detach());
-            pTimeout = pError;
-        }
+        pTimeout = LockOrTimeout(m_pLock.Get(), true, lTimeout);
         if (pTimeout) {
-            TraceState(c_szwTimeoutFormat, c_szAfterWrite);
+            TraceState(kTimeoutFormat, kAfterWrite);
             // Back to 0 before the hold is handed on: a reader given the lock
             // must find the file lock free to take, or it would go on without it.
             m_cntLock = 0;
@@ -161,7 +152,7 @@ void ZTSTD::NfsReadWriteLockImpl::AfterWriteLockAcquired(long lTimeout) {
             AfterTimeoutUnlock();
         }
     } catch (...) {
-        StopOnBrokenState(c_szAfterWrite);
+        StopOnBrokenState(kAfterWrite);
     }
     if (pTimeout) {
         measure.EndWithError(pTimeout);
@@ -170,18 +161,18 @@ void ZTSTD::NfsReadWriteLockImpl::AfterWriteLockAcquired(long lTimeout) {
 }
 
 void ZTSTD::NfsReadWriteLockImpl::BeforeUnlock() {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szBeforeUnlock, 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kBeforeUnlock, 4);
     try {
-        TraceState(c_szwStateFormat, c_szBeforeUnlock);
+        TraceState(kStateFormat, kBeforeUnlock);
         long nShared = 1;
         long nExclusive = -1;
         if (m_cntLock.compare_exchange_strong(nShared, -2) || m_cntLock.compare_exchange_strong(nExclusive, -2)) {
-            TraceState(c_szwStateFormat, c_szBeforeUnlock);
+            TraceState(kStateFormat, kBeforeUnlock);
             ZTSTD_ASSERT_TEXT(-1 != m_pLock->GetExclusiveState(), "-1 != nState");
             m_pLock->Unlock();
             m_cntLock = 0;
         }
     } catch (...) {
-        StopOnBrokenState(c_szBeforeUnlock);
+        StopOnBrokenState(kBeforeUnlock);
     }
 }

@@ -44,6 +44,9 @@ private:
     // error but a time-out of the file lock stops the process.
     [[noreturn]] static void StopOnBrokenState(const char* szFunction);
     void TraceState(const wchar_t* szwFormat, const char* szFunction);
+    // Runs fn between BEGIN and END trace lines; a failure is traced and raised again.
+    template <class F>
+    void TracedStep(const char* szFunction, const char* szMode, F&& fn);
 
     CPointer<SmartFileLock> m_pLock;
     CPointer<CriticalSection> m_pReadersCs;  // readers' taking of the file lock

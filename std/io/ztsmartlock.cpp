@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr wchar_t c_szwModule[] = L"ZTNFSLOCK";
-constexpr DWORD c_dwNonCached = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING;  // 0xA0000000
+constexpr wchar_t kModule[] = L"ZTNFSLOCK";
+constexpr DWORD kNonCached = FILE_FLAG_WRITE_THROUGH | FILE_FLAG_NO_BUFFERING;  // 0xA0000000
 
 // Every spelling of a path with either separator names one section.
 std::wstring CritSecNameOf(std::wstring wstrPath) {
@@ -41,7 +41,7 @@ ZTSTD::SmartFileLockImp::SmartFileLockImp(const wchar_t* szwName) {
 }
 
 ZTSTD::SmartFileLockImp::~SmartFileLockImp() {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, "ZTSTD::SmartFileLockImp::~SmartFileLockImp", 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, "ZTSTD::SmartFileLockImp::~SmartFileLockImp", 4);
     CloseFileDescriptor();
     m_pCs.Release();
 }
@@ -52,8 +52,8 @@ bool ZTSTD::SmartFileLockImp::QueryInterface(const char* szInterface, void** ppO
 }
 
 void ZTSTD::SmartFileLockImp::Lock(bool bExclusive, long lTimeout) {
-    static constexpr char c_szName[] = "ZTSTD::SmartFileLockImp::Lock";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 4);
+    static constexpr char kName[] = "ZTSTD::SmartFileLockImp::Lock";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 4);
     // Held over every retry of the open: other threads on this path wait here.
     ZTSTD::AutoCriticalSection acs(m_pCs);
     ZTSTD_ASSERT_TEXT(-1 == m_nExclusiveState, "-1 == m_nExclusiveState");
@@ -61,7 +61,7 @@ void ZTSTD::SmartFileLockImp::Lock(bool bExclusive, long lTimeout) {
         LockInternal(bExclusive, lTimeout);
         m_nExclusiveState.exchange(bExclusive ? 1 : 0);
     } catch (...) {
-        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, c_szwModule, c_szName);
+        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, kModule, kName);
         CloseFileDescriptor();
         m_nExclusiveState.exchange(-1);
         measure.EndWithError(pError);
@@ -71,18 +71,18 @@ void ZTSTD::SmartFileLockImp::Lock(bool bExclusive, long lTimeout) {
 }
 
 void ZTSTD::SmartFileLockImp::LockInternal(bool bExclusive, long lTimeout) {
-    static constexpr char c_szName[] = "ZTSTD::SmartFileLockImp::LockInternal";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 4);
+    static constexpr char kName[] = "ZTSTD::SmartFileLockImp::LockInternal";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 4);
     try {
         CreateFileNonCached(m_wstrName, !bExclusive, m_hFile, lTimeout);
     }
-    ZTSTD_CATCH_TRACE_TWICE_RETHROW(1, c_szwModule, c_szName)
+    ZTSTD_CATCH_TRACE_TWICE_RETHROW(1, kModule, kName)
 }
 
 void ZTSTD::SmartFileLockImp::CreateFileNonCached(const std::wstring& wstrPath, bool bShared,
                                                   UniqueHandleFailFast& hResultFile, long lTimeout) {
-    static constexpr char c_szName[] = "ZTSTD::SmartFileLockImp::CreateFileNonCached";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 4);
+    static constexpr char kName[] = "ZTSTD::SmartFileLockImp::CreateFileNonCached";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 4);
     UniqueHandleFailFast hFile;
     try {
         const uint32_t nStart = lTimeout != -1 ? ZTSTD_GetTickCount32() : 0;
@@ -91,7 +91,7 @@ void ZTSTD::SmartFileLockImp::CreateFileNonCached(const std::wstring& wstrPath, 
         const DWORD dwCreation = bShared ? OPEN_ALWAYS : CREATE_ALWAYS;
         for (unsigned i = 0;; ++i) {
             const HANDLE hOpened =
-                CreateFileW(wstrPath.c_str(), GENERIC_WRITE, dwShare, nullptr, dwCreation, c_dwNonCached, nullptr);
+                CreateFileW(wstrPath.c_str(), GENERIC_WRITE, dwShare, nullptr, dwCreation, kNonCached, nullptr);
             if (hOpened != INVALID_HANDLE_VALUE) {
                 hFile.Reset(hOpened);
                 ZTSTD_ASSERT_TEXT(!!hFile, "!!hFile");
@@ -109,7 +109,7 @@ void ZTSTD::SmartFileLockImp::CreateFileNonCached(const std::wstring& wstrPath, 
             ZTSTD_IO::RandomPause(std::min(i, 9u));
         }
     } catch (...) {
-        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, c_szwModule, c_szName);
+        ZTERR::Error* pError = ZTSTD_TRACE_CAUGHT_TWICE(1, kModule, kName);
         hFile.Reset();
         measure.EndWithError(pError);
         ZTERR_RethrowError(pError);
@@ -118,8 +118,8 @@ void ZTSTD::SmartFileLockImp::CreateFileNonCached(const std::wstring& wstrPath, 
 }
 
 void ZTSTD::SmartFileLockImp::Unlock() {
-    static constexpr char c_szName[] = "ZTSTD::SmartFileLockImp::Unlock";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 4);
+    static constexpr char kName[] = "ZTSTD::SmartFileLockImp::Unlock";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 4);
     try {
         ZTSTD::AutoCriticalSection acs(m_pCs);
         if (m_nExclusiveState != -1) {
@@ -127,11 +127,11 @@ void ZTSTD::SmartFileLockImp::Unlock() {
             m_nExclusiveState.exchange(-1);
         }
     }
-    ZTSTD_CATCH_TRACE_TWICE_RETHROW(1, c_szwModule, c_szName)
+    ZTSTD_CATCH_TRACE_TWICE_RETHROW(1, kModule, kName)
 }
 
 void ZTSTD::SmartFileLockImp::CloseFileDescriptor() {
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, "ZTSTD::SmartFileLockImp::CloseFileDescriptor", 4);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, "ZTSTD::SmartFileLockImp::CloseFileDescriptor", 4);
     // A handle that cannot be closed is a broken one: the owner stops the process.
     m_hFile.Reset();
 }

@@ -136,17 +136,17 @@ private:
     }
 
     void WriteBinary(ZTPAR::BinaryValue* pBinary) {
-        static constexpr size_t c_nShownBytes = 128;
-        static constexpr wchar_t c_szwDigits[] = L"0123456789ABCDEF";
+        static constexpr size_t kShownBytes = 128;
+        static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
         const size_t nSize = pBinary->GetSize();
         const auto* pBytes = static_cast<const uint8_t*>(pBinary->GetValue());
-        const size_t nShown = pBytes ? std::min(nSize, c_nShownBytes) : 0;
+        const size_t nShown = pBytes ? std::min(nSize, kShownBytes) : 0;
         m_wstrHex.clear();
         for (size_t i = 0; i < nShown; ++i) {
-            m_wstrHex.push_back(c_szwDigits[pBytes[i] >> 4]);
-            m_wstrHex.push_back(c_szwDigits[pBytes[i] & 0xF]);
+            m_wstrHex.push_back(kDigits[pBytes[i] >> 4]);
+            m_wstrHex.push_back(kDigits[pBytes[i] & 0xF]);
         }
-        m_out << L" = BINARY_T (size = " << nSize << L"): " << m_wstrHex << (nSize > c_nShownBytes ? L"..." : L"")
+        m_out << L" = BINARY_T (size = " << nSize << L"): " << m_wstrHex << (nSize > kShownBytes ? L"..." : L"")
               << L'\n';
     }
 

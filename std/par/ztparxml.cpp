@@ -18,9 +18,9 @@ namespace ZTPAR {
 
 namespace {
 
-constexpr uint32_t c_nNoSpace = 1215;
+constexpr uint32_t kNoSpace = 1215;
 
-const SerFormat c_innerFormat = {sizeof(SerFormat), 1, ZTPAR_SF_BINARY};
+const SerFormat kInnerFormat = {sizeof(SerFormat), 1, ZTPAR_SF_BINARY};
 
 }  // namespace
 
@@ -30,7 +30,7 @@ void WriteParamsXml(CBinWriter& writer, Params* pParams) {
 
     // The embedded binary form is never compressed: the XML around it is, when asked.
     CMemoryWriteStream inner;
-    ZTPAR_SerializeToStream(&inner, &c_innerFormat, pParams, nullptr, -1);
+    ZTPAR_SerializeToStream(&inner, &kInnerFormat, pParams, nullptr, -1);
     CAllocator allocator(soap);
     const uint32_t nLength = inner.GetLength();
     auto* pBlock = static_cast<unsigned char*>(allocator.Alloc(nLength));
@@ -55,7 +55,7 @@ void WriteParamsXml(CBinWriter& writer, Params* pParams) {
     if (nResult == SOAP_OK)
         nResult = soap_end_send(soap);
     if (adapter.bFailed)
-        ZTERR_THROW(L"ZTSTD", c_nNoSpace, nullptr);
+        ZTERR_THROW(L"ZTSTD", kNoSpace, nullptr);
     // A failure of the serializer alone must not pass as a written document.
     if (nResult != SOAP_OK)
         ZTERR_THROW(L"ZTSTD", nResult == SOAP_EOM ? ZTSTD_ERR::OutOfMemory : ZTSTD_ERR::Unspecified, nullptr);
@@ -88,7 +88,7 @@ void ReadParamsXml(CBinReader& reader, uint32_t /*dwOptions*/, SerFormat* /*pFor
         ParamsFromSoap(pRoot, &pParams);
         if (nChecksum != 0) {
             uint32_t nCrc = 0;
-            ZTPAR_SerializeToStream(nullptr, &c_innerFormat, pParams, &nCrc);
+            ZTPAR_SerializeToStream(nullptr, &kInnerFormat, pParams, &nCrc);
             if (nCrc != nChecksum)
                 ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::CorruptData, nullptr);
         }

@@ -27,6 +27,7 @@
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
 #include "support/zlib_prefixed.h"
+#include "support/soap_heap.h"
 #include "std/par/gsoap/ztsoaphooks.h"
 
 namespace {
@@ -346,16 +347,7 @@ Outcome Run(const Bytes& input, std::string& why) {
 }
 
 size_t BusySoapBlocks() {
-    HANDLE hHeap = ZTSOAP_GetHeap();
-    size_t n = 0;
-    if (!hHeap || !HeapLock(hHeap))
-        return n;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(hHeap, &entry))
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-            ++n;
-    HeapUnlock(hHeap);
-    return n;
+    return soap_heap::BusyBlocks();
 }
 
 void Save(const Bytes& input, uint32_t nSeed, size_t n) {

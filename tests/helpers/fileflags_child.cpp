@@ -32,27 +32,20 @@
 #include "std/hstd/ztllsuffix.h"
 #include "std/io/ztfilesem.h"
 #include "std/memory/ztmemchunk.h"
+#include "tests/support/lock_children.h"
 
 namespace {
 
-constexpr size_t c_nPatternSize = 256 * 1024;
+constexpr size_t kPatternSize = 256 * 1024;
 
 std::string Pattern(bool bSecond) {
-    std::string str(c_nPatternSize, '\0');
+    std::string str(kPatternSize, '\0');
     for (size_t i = 0; i < str.size(); ++i)
         str[i] = static_cast<char>(bSecond ? (i * 17 + 200) ^ 0x5A : i * 31 + 7);
     return str;
 }
 
-void PrintLine(const std::wstring& wstrLine) {
-    const std::wstring wstr = wstrLine + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string str(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
-    fwrite(str.data(), 1, str.size(), stdout);
-    fflush(stdout);
-}
+using lock_children::PrintLine;
 
 ZTSTD::CPointer<ZTSTD::ConfigFlags> Storage(const wchar_t* szwSection) {
     ZTSTD::CPointer<ZTSTD::ConfigFlags> p;
@@ -96,10 +89,10 @@ int Reader(const wchar_t* szwSection, const wchar_t* szwStop) {
     while (WaitForSingleObject(hStop.Get(), 0) == WAIT_TIMEOUT) {
         const ZTSTD::CPointer<ZTSTD::MemoryChunk> p = pFlags->LoadFlag(L"big", static_cast<ZTSTD::MemoryChunk*>(nullptr));
         ++nReads;
-        const bool bSized = p && p->GetDataSize() == c_nPatternSize;
-        if (bSized && std::memcmp(p->GetDataPtr(), strA.data(), c_nPatternSize) == 0)
+        const bool bSized = p && p->GetDataSize() == kPatternSize;
+        if (bSized && std::memcmp(p->GetDataPtr(), strA.data(), kPatternSize) == 0)
             ++nA;
-        else if (bSized && std::memcmp(p->GetDataPtr(), strB.data(), c_nPatternSize) == 0)
+        else if (bSized && std::memcmp(p->GetDataPtr(), strB.data(), kPatternSize) == 0)
             ++nB;
         else
             ++nBad;
@@ -143,27 +136,14 @@ int Run(int argc, wchar_t** argv) {
     return 2;
 }
 
+// The mirror folders are chosen while the framework starts, under the suffix.
+void BeforeStart(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"mirror")
+        ZTSTD::SetLlSuffix(argv[2]);
+}
+
 }  // namespace
 
 int main() {
-    // Lines end in "\n" alone, as the tests split them.
-    _setmode(_fileno(stdout), _O_BINARY);
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
-        return 2;
-    // The mirror folders are chosen while the framework starts, under the suffix.
-    if (argc == 4 && std::wstring(argv[1]) == L"mirror")
-        ZTSTD::SetLlSuffix(argv[2]);
-    ZTSTD_Initialize();
-    int nResult = 5;
-    try {
-        nResult = Run(argc, argv);
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
-    }
-    ZTSTD_Deinitialize();
-    LocalFree(argv);
-    return nResult;
+    return lock_children::ChildMain(Run, BeforeStart);
 }

@@ -26,31 +26,20 @@
 #include "std/hstd/ztinit.h"
 #include "std/io/ztfilesem.h"
 #include "std/base/ztunique.h"
+#include "tests/support/lock_children.h"
+#include "tests/support/new_filesem.h"
 
 namespace {
 
-void PrintLine(const std::wstring& wstrLine) {
-    const std::wstring wstr = wstrLine + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string str(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
-    fwrite(str.data(), 1, str.size(), stdout);
-    fflush(stdout);
-}
+using lock_children::PrintLine;
 
-ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewLock(const wchar_t* szwPath) {
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
-    ZTSTD_CreateFileSemaphoreNoReadLock(szwPath, &pSem);
-    return pSem;
-}
 
 int Hold(bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
     ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
     ZTSTD::UniqueHandle hRelease(OpenEventW(SYNCHRONIZE, FALSE, szwRelease));
     if (!hReady || !hRelease)
         return 2;
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewLock(szwLock);
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     pSem->Enter(bShared, -1);
     SetEvent(hReady.Get());
     WaitForSingleObject(hRelease.Get(), INFINITE);
@@ -77,7 +66,7 @@ bool WriteCounter(HANDLE h, unsigned nValue) {
 }
 
 int Cycles(const wchar_t* szwLock, const wchar_t* szwCounter, const wchar_t* szwMarker, int nCycles) {
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewLock(szwLock);
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     for (int i = 0; i < nCycles; ++i) {
         pSem->Enter(false, -1);
         ZTSTD::UniqueFileHandle hMarker(
@@ -136,21 +125,5 @@ int Run(int argc, wchar_t** argv) {
 }  // namespace
 
 int main() {
-    // Lines end in "\n" alone, as the tests split them.
-    _setmode(_fileno(stdout), _O_BINARY);
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
-        return 2;
-    ZTSTD_Initialize();
-    int nResult = 5;
-    try {
-        nResult = Run(argc, argv);
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
-    }
-    ZTSTD_Deinitialize();
-    LocalFree(argv);
-    return nResult;
+    return lock_children::ChildMain(Run);
 }

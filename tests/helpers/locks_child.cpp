@@ -40,24 +40,13 @@
 #include "std/io/ztio/ztfilesemimpl.h"
 #include "std/io/ztsmartlock.h"
 #include "tests/helpers/locks_shared.h"
+#include "tests/support/lock_children.h"
+#include "tests/support/new_filesem.h"
 
 namespace {
 
-void PrintLine(const std::wstring& wstrLine) {
-    const std::wstring wstr = wstrLine + L"\n";
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), nullptr, 0, nullptr,
-                                      nullptr);
-    std::string str(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wstr.c_str(), static_cast<int>(wstr.size()), str.data(), n, nullptr, nullptr);
-    fwrite(str.data(), 1, str.size(), stdout);
-    fflush(stdout);
-}
+using lock_children::PrintLine;
 
-ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> NewSem(const wchar_t* szwPath) {
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
-    ZTSTD_CreateFileSemaphoreNoReadLock(szwPath, &pSem);
-    return pSem;
-}
 
 int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
     ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
@@ -72,7 +61,7 @@ int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwRe
         WaitForSingleObject(hRelease.Get(), INFINITE);
         pLock->Unlock();
     } else {
-        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewSem(szwLock);
+        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
         pSem->Enter(bShared, -1);
         SetEvent(hReady.Get());
         WaitForSingleObject(hRelease.Get(), INFINITE);
@@ -112,7 +101,7 @@ int Stress(bool bWriter, const wchar_t* szwLock, int nCycles, const wchar_t* szw
     if (!counters.Get())
         return 2;
     locks_test::HolderCounts& c = *counters.Get();
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = NewSem(szwLock);
+    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     for (int i = 0; i < nCycles; ++i) {
         pSem->Enter(!bWriter, -1);
         if (bWriter) {
@@ -204,21 +193,5 @@ int Run(int argc, wchar_t** argv) {
 }  // namespace
 
 int main() {
-    // Lines end in "\n" alone, as the tests split them.
-    _setmode(_fileno(stdout), _O_BINARY);
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
-        return 2;
-    ZTSTD_Initialize();
-    int nResult = 5;
-    try {
-        nResult = Run(argc, argv);
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        PrintLine(L"error=" + std::to_wstring(pError->GetId()));
-    }
-    ZTSTD_Deinitialize();
-    LocalFree(argv);
-    return nResult;
+    return lock_children::ChildMain(Run);
 }

@@ -63,7 +63,7 @@ private:
 
 namespace ZTSTD_IO {
 
-constexpr uint32_t c_nLockPathMagic = 0x6E08C587;
+constexpr uint32_t kLockPathMagic = 0x6E08C587;
 
 // Marker, length of the text, the text, the checksum: each through a 512-byte
 // buffer, then the rest written out. Positioning and truncating the file is

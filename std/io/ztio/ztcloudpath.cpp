@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char c_szMatch[] = "ZTSTD_IO::FctMaskStorage::Match";
+constexpr char kMatch[] = "ZTSTD_IO::FctMaskStorage::Match";
 
 // -1 until the first query; then 1 or 0 for the life of the process.
 volatile LONG g_nCloudStorageTest = -1;
@@ -80,22 +80,22 @@ bool ZTSTD_IO::FctMaskStorage::Match(const wchar_t* szwPath, bool* pbMatchedClou
 
     const Mask* pDisk = FirstWholeMatch(m_vecDisk, wstrPath);
     if (pDisk)
-        ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Path '%ls' matches disk pattern '%ls'", c_szMatch, szwPath,
+        ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Path '%ls' matches disk pattern '%ls'", kMatch, szwPath,
                         pDisk->wstrPattern.c_str());
     const Mask* pCloud = FirstWholeMatch(m_vecCloud, wstrPath);
     if (!pCloud) {
         if (!pDisk)
-            ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: Unmatched path '%ls' !", c_szMatch, szwPath);
+            ZTSTDTRC::Trace(1, L"ZTSTD", L"%hs: Unmatched path '%ls' !", kMatch, szwPath);
         return false;
     }
     if (pbMatchedCloud)
         *pbMatchedCloud = true;
     if (pDisk) {
         ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Path '%ls' is a disk path located in cloud dir, pattern='%ls'",
-                        c_szMatch, szwPath, pCloud->wstrPattern.c_str());
+                        kMatch, szwPath, pCloud->wstrPattern.c_str());
         return false;
     }
-    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Path '%ls' matches cloud pattern '%ls'", c_szMatch, szwPath,
+    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Path '%ls' matches cloud pattern '%ls'", kMatch, szwPath,
                     pCloud->wstrPattern.c_str());
     return true;
 }

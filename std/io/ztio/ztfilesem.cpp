@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr char c_szEnterI[] = "ZTSTD::CFileSemaphoreNoReadLock::EnterI";
-constexpr char c_szSave[] = "ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile";
+constexpr char kEnterI[] = "ZTSTD::CFileSemaphoreNoReadLock::EnterI";
+constexpr char kSave[] = "ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile";
 
 ZTSTD::CPointer<ZTSTD::CriticalSection> StateLock() {
     ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
@@ -75,7 +75,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::CheckNotHeld() const {
 }
 
 void ZTSTD::CFileSemaphoreNoReadLock::EnterI(bool bShared, long lTimeout, bool bFailIfSuspended) {
-    ZTDBG::CDbgTimeMeasurer3 measure(L"ZTSTD", c_szEnterI, 5);
+    ZTDBG::CDbgTimeMeasurer3 measure(L"ZTSTD", kEnterI, 5);
     const wchar_t* szwPath = m_mirror.wstrPath.c_str();
     ZTSTDTRC::Trace(4, L"ZTSTD", L"%ls lock('%ls' -> {'%ls', %u}) -- bReadOnly:%u, lTimeout:%u",
                     bShared ? L"Shared" : L"Exclusive", m_wstrName.c_str(), szwPath,
@@ -108,7 +108,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::EnterI(bool bShared, long lTimeout, bool b
             const DWORD dwError = GetLastError();
             if (dwError != ERROR_ACCESS_DENIED && dwError != ERROR_SHARING_VIOLATION)
                 ZTSTD_THROW_WIN32(dwError);
-            ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: error 0x%X for '%ls', i=%zd", c_szEnterI,
+            ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: error 0x%X for '%ls', i=%zd", kEnterI,
                             static_cast<unsigned>(dwError), szwPath, i);
             if (dwError == ERROR_ACCESS_DENIED && !bDenialProbed) {
                 bDenialProbed = true;
@@ -124,8 +124,8 @@ void ZTSTD::CFileSemaphoreNoReadLock::EnterI(bool bShared, long lTimeout, bool b
         }
     } catch (...) {
         ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
-        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", c_szEnterI);
-        ZTERR_TRACE_CAUGHT(4, pError, L"ZTSTD", c_szEnterI);
+        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", kEnterI);
+        ZTERR_TRACE_CAUGHT(4, pError, L"ZTSTD", kEnterI);
         ZTSTD_SetIoErrorLocalization(pError, 2, szwPath);
         measure.EndWithError(pError);
         ZTERR_RethrowError(pError);
@@ -135,7 +135,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::EnterI(bool bShared, long lTimeout, bool b
 
 void ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile(HANDLE hFile) {
     ZTSTD_CHECK_PARAM(hFile);
-    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: wstrMirroredFile=%ls", c_szSave, m_mirror.wstrPath.c_str());
+    ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: wstrMirroredFile=%ls", kSave, m_mirror.wstrPath.c_str());
     try {
         LONG nHigh = 0;
         if (SetFilePointer(hFile, 0, &nHigh, FILE_BEGIN) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
@@ -144,7 +144,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile(HANDLE hFile) {
         boost::crc_32_type crc;
         crc.process_bytes(strText.data(), strText.size());
         const uint32_t nCrc = crc.checksum();
-        ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Saving lock path '%ls', string length=%d, crc32=%d", c_szSave,
+        ZTSTDTRC::Trace(4, L"ZTSTD", L"%hs: Saving lock path '%ls', string length=%d, crc32=%d", kSave,
                         m_wstrName.c_str(), static_cast<int>(strText.size()), static_cast<int>(nCrc));
         ZTSTD::StackRcClassImpl<ZTSTD::Win32_SeqWriteSimplestFileStreamImpl> stream(hFile);
         ZTSTD_IO::WriteLockPathRecord(&stream, nCrc, strText);
@@ -152,7 +152,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile(HANDLE hFile) {
             ZTSTD_THROW_LAST_ERROR_UNMAPPED();
     } catch (...) {
         ZTERR::Error* pError = ZTERR_CONVERT_CAUGHT();
-        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", c_szSave);
+        ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", kSave);
         ZTSTD_SetIoErrorLocalization(pError, 2, m_mirror.wstrPath.c_str());
         ZTERR_RethrowError(pError);
         throw;

@@ -58,7 +58,7 @@ void ZTSTD::WriteBuffer::WriteOut() {
 
 void ZTSTD_IO::WriteLockPathRecord(ZTSTDSTM::SeqWriteStream* pStream, uint32_t nCrc, const std::string& strText) {
     ZTSTD::WriteBuffer buffer(pStream, 512);
-    const uint32_t nMagic = c_nLockPathMagic;
+    const uint32_t nMagic = kLockPathMagic;
     const uint32_t nLength = static_cast<uint32_t>(strText.size());
     // The record is little-endian, as this platform is.
     buffer.Write(sizeof(nMagic), &nMagic);

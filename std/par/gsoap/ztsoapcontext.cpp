@@ -13,8 +13,8 @@ namespace {
 // Each nested container costs four element levels (data, node, item,
 // value): this admits as deep a tree as the binary form does, and far less
 // than would exhaust the reading thread's stack.
-constexpr unsigned short c_nMaxElementLevel = 128 * 4 + 8;
-constexpr int c_nHolderSlot = 3;
+constexpr unsigned short kMaxElementLevel = 128 * 4 + 8;
+constexpr int kHolderSlot = 3;
 
 }  // namespace
 
@@ -23,10 +23,10 @@ CSoapContext::CSoapContext() : m_pSoap(soap_new()) {
         ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
     soap_set_namespaces(m_pSoap, SoapNamespaces());
     soap_set_imode(m_pSoap, SOAP_ENC_PLAIN);
-    m_pSoap->maxlevel = c_nMaxElementLevel;
+    m_pSoap->maxlevel = kMaxElementLevel;
     // The user slot belongs to the stream callbacks; no plugin uses the last
     // extension slot.
-    m_pSoap->data[c_nHolderSlot] = this;
+    m_pSoap->data[kHolderSlot] = this;
     m_pSoap->fignore = IgnoreElement;
 }
 
@@ -41,7 +41,7 @@ int CSoapContext::IgnoreElement(struct soap* soap, const char* szTag) {
     const char* szLocal = szTag ? std::strchr(szTag, ':') : nullptr;
     szLocal = szLocal ? szLocal + 1 : szTag;
     if (szLocal && std::strcmp(szLocal, "data") == 0) {
-        static_cast<CSoapContext*>(soap->data[c_nHolderSlot])->m_bDroppedData = true;
+        static_cast<CSoapContext*>(soap->data[kHolderSlot])->m_bDroppedData = true;
         return SOAP_TYPE;
     }
     return SOAP_OK;

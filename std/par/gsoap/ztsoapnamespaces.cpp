@@ -7,7 +7,7 @@ namespace ZTPAR {
 namespace {
 
 // The runtime reads slot 2 as xsi: the envelope slots stay, empty.
-const struct Namespace c_namespaces[] = {
+const struct Namespace kNamespaces[] = {
     {"SOAP-ENV", nullptr, nullptr, nullptr},
     {"SOAP-ENC", nullptr, nullptr, nullptr},
     {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},
@@ -19,7 +19,7 @@ const struct Namespace c_namespaces[] = {
 }  // namespace
 
 const struct Namespace* SoapNamespaces() {
-    return c_namespaces;
+    return kNamespaces;
 }
 
 }  // namespace ZTPAR

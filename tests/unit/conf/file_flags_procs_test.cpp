@@ -18,6 +18,7 @@
 #include "std/conf/ztconfigflags.h"
 #include "tests/driver/child_process.h"
 #include "tests/support/child_run.h"
+#include "tests/support/flag_root_test.h"
 #include "tests/support/framework_up.h"
 #include "tests/unit/io/io_fixture.h"
 
@@ -26,21 +27,11 @@ namespace {
 using ZTSTD::CPointer;
 using ZTSTD::ConfigFlags;
 
-class FileFlagProcs : public FrameworkUp {
+class FileFlagProcs : public FlagRootTest {
 protected:
     void SetUp() override {
-        FrameworkUp::SetUp();
-        m_wstrRoot = io_test::NewTempFolder(L"flagprocs");
-        _wputenv((L"ZTCSPX_ROOT_PATH=" + m_wstrRoot).c_str());
+        SetUpRoot(L"flagprocs", L"procs");
         m_wstrEnv = agentdrv::EnvironmentBlock({{L"ZTCSPX_ROOT_PATH", m_wstrRoot}, {L"ZTCS_UNIT_TEST", L""}});
-        ZTSTD_CreateConfigFlagsStorage(&m_pFlags, true, L".core", L".independent", L"procs", 0);
-        m_wstrFolder = m_wstrRoot + L"\\.core\\.independent\\procs\\";
-    }
-    void TearDown() override {
-        m_pFlags.Release();
-        _wputenv(L"ZTCSPX_ROOT_PATH=");
-        io_test::RemoveTree(m_wstrRoot);
-        FrameworkUp::TearDown();
     }
 
     agentdrv::StartOptions Options(const std::wstring& wstrArguments) const {
@@ -68,10 +59,7 @@ protected:
         return vec;
     }
 
-    std::wstring m_wstrRoot;
-    std::wstring m_wstrFolder;
     std::wstring m_wstrEnv;
-    CPointer<ConfigFlags> m_pFlags;
 };
 
 struct ReaderCount {
@@ -80,7 +68,7 @@ struct ReaderCount {
 };
 
 TEST_F(FileFlagProcs, WritersKilledAtRandomLeaveTheWholeOldOrNewValue_Stress) {
-    constexpr int c_nKills = 200;
+    constexpr int kKills = 200;
     ASSERT_EQ(0u, Run(L"once procs").dwExitCode);  // "big" holds pattern A
 
     const std::wstring wstrStop = L"ztfileflags_stop_" + std::to_wstring(GetCurrentProcessId());
@@ -100,7 +88,7 @@ TEST_F(FileFlagProcs, WritersKilledAtRandomLeaveTheWholeOldOrNewValue_Stress) {
     std::uniform_int_distribution<int> delay(0, 60);
     const std::wstring wstrReady = L"ztfileflags_ready_" + std::to_wstring(GetCurrentProcessId());
     ZTSTD::UniqueHandle hReady(CreateEventW(nullptr, FALSE, FALSE, wstrReady.c_str()));
-    for (int i = 0; i < c_nKills; ++i) {
+    for (int i = 0; i < kKills; ++i) {
         agentdrv::ChildProcess writer(Child(), Options(L"writer procs " + wstrReady));
         ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hReady.Get(), 30000)) << "writer " << i;
         Sleep(static_cast<DWORD>(delay(random)));
@@ -131,14 +119,14 @@ TEST_F(FileFlagProcs, WritersKilledAtRandomLeaveTheWholeOldOrNewValue_Stress) {
 }
 
 TEST_F(FileFlagProcs, EightProcessesSavingIntoOneFolderLoseNothing_Stress) {
-    constexpr int c_nProcesses = 8;
-    constexpr int c_nSaves = 200;
-    std::vector<testsupport::ChildResult> vecResults(c_nProcesses);
+    constexpr int kProcesses = 8;
+    constexpr int kSaves = 200;
+    std::vector<testsupport::ChildResult> vecResults(kProcesses);
     std::vector<std::thread> vecThreads;
-    for (int i = 0; i < c_nProcesses; ++i)
+    for (int i = 0; i < kProcesses; ++i)
         vecThreads.emplace_back([&, i] {
             vecResults[static_cast<size_t>(i)] =
-                Run(L"saver procs " + std::to_wstring(i) + L" " + std::to_wstring(c_nSaves));
+                Run(L"saver procs " + std::to_wstring(i) + L" " + std::to_wstring(kSaves));
         });
     for (std::thread& t : vecThreads)
         t.join();
@@ -148,8 +136,8 @@ TEST_F(FileFlagProcs, EightProcessesSavingIntoOneFolderLoseNothing_Stress) {
         EXPECT_EQ(L"lost=0", r.vecLines[0]);
     }
     int nLost = 0;
-    for (int i = 0; i < c_nProcesses; ++i)
-        for (int k = 0; k < c_nSaves; ++k)
+    for (int i = 0; i < kProcesses; ++i)
+        for (int k = 0; k < kSaves; ++k)
             nLost += m_pFlags->LoadFlag((L"p" + std::to_wstring(i) + L"_" + std::to_wstring(k)).c_str(), -1L) != k;
     EXPECT_EQ(0, nLost);
     EXPECT_TRUE(Leftovers(L"~*").empty());

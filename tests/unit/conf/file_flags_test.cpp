@@ -10,6 +10,7 @@
 #include "std/conf/ztconfigflags.h"
 #include "std/conf/ztflagstorages.h"
 #include "std/memory/ztmemchunk.h"
+#include "tests/support/flag_root_test.h"
 #include "tests/support/framework_up.h"
 #include "tests/support/trace_capture.h"
 #include "tests/unit/io/io_fixture.h"
@@ -20,21 +21,9 @@ using ZTSTD::CPointer;
 using ZTSTD::ConfigFlags;
 using ZTSTD::MemoryChunk;
 
-class FileFlags : public FrameworkUp {
+class FileFlags : public FlagRootTest {
 protected:
-    void SetUp() override {
-        FrameworkUp::SetUp();
-        m_wstrRoot = io_test::NewTempFolder(L"flags");
-        _wputenv((L"ZTCSPX_ROOT_PATH=" + m_wstrRoot).c_str());
-        m_pFlags = Storage(L"S", 0);
-        m_wstrFolder = m_wstrRoot + L"\\.core\\.independent\\S\\";
-    }
-    void TearDown() override {
-        m_pFlags.Release();
-        _wputenv(L"ZTCSPX_ROOT_PATH=");
-        io_test::RemoveTree(m_wstrRoot);
-        FrameworkUp::TearDown();
-    }
+    void SetUp() override { SetUpRoot(L"flags", L"S"); }
 
     static CPointer<ConfigFlags> Storage(const wchar_t* szwSection, int nRootKind) {
         CPointer<ConfigFlags> p;
@@ -68,10 +57,6 @@ protected:
     static CPointer<MemoryChunk> Chunk(const std::string& str) {
         return ZTSTD_MemoryChunkFromData(str.data(), str.size());
     }
-
-    std::wstring m_wstrRoot;
-    std::wstring m_wstrFolder;
-    CPointer<ConfigFlags> m_pFlags;
 };
 
 TEST_F(FileFlags, ContentReadsByType) {

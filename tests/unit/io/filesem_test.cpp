@@ -10,6 +10,7 @@
 #include "std/err/errcodes.h"
 #include "std/io/ztfilesem.h"
 #include "std/io/ztioretry.h"
+#include "support/new_filesem.h"
 #include "support/trace_capture.h"
 
 namespace {
@@ -21,11 +22,7 @@ using Sem = ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock>;
 
 class FileSemTest : public io_test::TempFolderTest {
 protected:
-    Sem NewSem(const std::wstring& wstrPath) {
-        Sem p;
-        ZTSTD_CreateFileSemaphoreNoReadLock(wstrPath, &p);
-        return p;
-    }
+    Sem NewSem(const std::wstring& wstrPath) { return new_filesem::NewFileSem(wstrPath); }
 };
 
 TEST_F(FileSemTest, ModesFollowEnterAndLeaveAndTheFileGoesWithTheLastHolder) {

@@ -134,19 +134,19 @@ TEST_F(ClusterProcs, FactoriesChooseByTheSwitchesAndThePath) {
 // the share-compatible semaphore: no writer beside anyone, readers beside
 // each other, and every writer's update kept.
 TEST_F(ClusterProcs, ReadersAndWritersOfSeveralProcesses_Stress) {
-    constexpr int c_nReaders = 6;
-    constexpr int c_nWriters = 3;
-    constexpr int c_nCycles = 200;
+    constexpr int kReaders = 6;
+    constexpr int kWriters = 3;
+    constexpr int kCycles = 200;
     const std::wstring wstrMapping = locks_test::UniqueName(L"counts");
     locks_test::SharedCounters counters(wstrMapping.c_str());
     ASSERT_NE(nullptr, counters.Get());
     const std::wstring wstrLock = Path(L"stress.lock");
     const std::wstring wstrCounter = Path(L"counter");
     std::vector<std::optional<agentdrv::ChildProcess>> children;
-    for (int i = 0; i < c_nReaders + c_nWriters; ++i) {
+    for (int i = 0; i < kReaders + kWriters; ++i) {
         agentdrv::StartOptions options;
-        options.arguments = std::wstring(L"stress ") + (i < c_nReaders ? L"reader " : L"writer ") +
-                            agentdrv::QuoteArgument(wstrLock) + L" " + std::to_wstring(c_nCycles) + L" " + wstrMapping +
+        options.arguments = std::wstring(L"stress ") + (i < kReaders ? L"reader " : L"writer ") +
+                            agentdrv::QuoteArgument(wstrLock) + L" " + std::to_wstring(kCycles) + L" " + wstrMapping +
                             L" " + agentdrv::QuoteArgument(wstrCounter);
         options.environment = ChildEnv(true);
         children.emplace_back(std::in_place, agentdrv::OwnModuleDir() + L"locks_child.exe", options);
@@ -155,7 +155,7 @@ TEST_F(ClusterProcs, ReadersAndWritersOfSeveralProcesses_Stress) {
         EXPECT_EQ(0u, child->Wait(280000).value_or(0xDEAD));
     EXPECT_EQ(0, counters.Get()->nOverlaps);
     EXPECT_GT(counters.Get()->nPeakReaders, 1);
-    EXPECT_EQ(std::to_string(c_nWriters * c_nCycles), ReadFileBytes(wstrCounter));
+    EXPECT_EQ(std::to_string(kWriters * kCycles), ReadFileBytes(wstrCounter));
 }
 
 TEST_F(ClusterProcs, AKilledHolderOfTheShareCompatibleSemaphoreFreesTheFile) {

@@ -18,9 +18,11 @@
 #include "std/io/ztfilesem.h"
 #include "std/io/ztpath.h"
 #include "support/child_run.h"
+#include "support/new_filesem.h"
 #include "support/trace_capture.h"
 #include "tests/driver/child_process.h"
 #include "unit/io/io_fixture.h"
+#include "unit/io_locks/locks_holder.h"
 
 namespace {
 
@@ -28,53 +30,16 @@ using io_test::Catch;
 using io_test::Raised;
 using Sem = ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock>;
 
-std::wstring UniqueName(const wchar_t* szwTag) {
-    static std::atomic<int> s_nNext{0};
-    return std::wstring(L"ztfilesem_") + szwTag + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-           std::to_wstring(++s_nNext);
-}
-
-// A lock helper child holding the lock until released or killed.
-class Holder {
+// A filesem_child holding the lock until released or killed.
+class Holder : public locks_test::Holder {
 public:
     Holder(bool bShared, const std::wstring& wstrLock)
-        : m_wstrReady(UniqueName(L"ready")),
-          m_wstrRelease(UniqueName(L"release")),
-          m_hReady(CreateEventW(nullptr, TRUE, FALSE, m_wstrReady.c_str())),
-          m_hRelease(CreateEventW(nullptr, TRUE, FALSE, m_wstrRelease.c_str())) {
-        agentdrv::StartOptions options;
-        options.arguments = std::wstring(L"hold ") + (bShared ? L"shared " : L"exclusive ") +
-                            agentdrv::QuoteArgument(wstrLock) + L" " + m_wstrReady + L" " + m_wstrRelease;
-        m_child.emplace(agentdrv::OwnModuleDir() + L"filesem_child.exe", options);
-        m_bHolding = WaitForSingleObject(m_hReady.Get(), 20000) == WAIT_OBJECT_0;
-    }
-    bool IsHolding() const { return m_bHolding; }
-    // Lets go and ends; its exit code.
-    DWORD Release() {
-        SetEvent(m_hRelease.Get());
-        return m_child->Wait(20000).value_or(0xDEAD);
-    }
-    void Kill() {
-        m_child->Kill();
-        m_child->Wait(20000);
-    }
-
-private:
-    std::wstring m_wstrReady;
-    std::wstring m_wstrRelease;
-    ZTSTD::UniqueHandle m_hReady;
-    ZTSTD::UniqueHandle m_hRelease;
-    std::optional<agentdrv::ChildProcess> m_child;
-    bool m_bHolding = false;
+        : locks_test::Holder(L"hold", bShared, wstrLock, {}, L"filesem_child.exe") {}
 };
 
 class FileSemProcs : public io_test::TempFolderTest {
 protected:
-    Sem NewSem(const std::wstring& wstrPath) {
-        Sem p;
-        ZTSTD_CreateFileSemaphoreNoReadLock(wstrPath, &p);
-        return p;
-    }
+    Sem NewSem(const std::wstring& wstrPath) { return new_filesem::NewFileSem(wstrPath); }
 };
 
 TEST_F(FileSemProcs, SharedWithoutWaitAgainstAnExclusiveHolderTimesOutAfterOneOpen) {
@@ -147,14 +112,14 @@ TEST_F(FileSemProcs, AKilledHolderLetsTheNextIn) {
 // made with CREATE_NEW exists: a second holder at the same time fails to
 // make it and ends with 3.
 TEST_F(FileSemProcs, SixteenProcessesOfAThousandCyclesNeverOverlap) {
-    constexpr int c_nProcesses = 16;
-    constexpr int c_nCycles = 1000;
+    constexpr int kProcesses = 16;
+    constexpr int kCycles = 1000;
     const std::wstring wstrCounter = Path(L"counter");
     agentdrv::StartOptions options;
     options.arguments = L"cycles " + agentdrv::QuoteArgument(Path(L"stress.lock")) + L" " +
                         agentdrv::QuoteArgument(wstrCounter) + L" " + agentdrv::QuoteArgument(Path(L"inside")) +
-                        L" " + std::to_wstring(c_nCycles);
-    std::vector<std::optional<agentdrv::ChildProcess>> vecChildren(c_nProcesses);
+                        L" " + std::to_wstring(kCycles);
+    std::vector<std::optional<agentdrv::ChildProcess>> vecChildren(kProcesses);
     for (auto& child : vecChildren)
         child.emplace(agentdrv::OwnModuleDir() + L"filesem_child.exe", options);
     for (auto& child : vecChildren)
@@ -164,7 +129,7 @@ TEST_F(FileSemProcs, SixteenProcessesOfAThousandCyclesNeverOverlap) {
     DWORD dwRead = 0;
     ReadFile(h, strCounter.data(), 31, &dwRead, nullptr);
     CloseHandle(h);
-    EXPECT_EQ(c_nProcesses * c_nCycles, atoi(strCounter.c_str()));
+    EXPECT_EQ(kProcesses * kCycles, atoi(strCounter.c_str()));
 }
 
 // Mirroring is fixed before main: children with the cloud-storage test on

@@ -1,4 +1,4 @@
-// A lock helper child (locks_child) holding a lock until released or killed.
+// A lock helper child (locks_child, filesem_child) holding a lock until released or killed.
 #pragma once
 
 #include <windows.h>
@@ -22,9 +22,10 @@ inline std::wstring UniqueName(const wchar_t* szwTag) {
 class Holder {
 public:
     // szwKind "smart" (a smart file lock) or "sem" (the general lock-file
-    // factory); env: variables changed in the child's environment.
+    // factory), "hold" for filesem_child; env: variables changed in the
+    // child's environment; szwChild: the helper run.
     Holder(const wchar_t* szwKind, bool bShared, const std::wstring& wstrLock,
-           const std::map<std::wstring, std::wstring>& env = {})
+           const std::map<std::wstring, std::wstring>& env = {}, const wchar_t* szwChild = L"locks_child.exe")
         : m_wstrReady(UniqueName(L"ready")),
           m_wstrRelease(UniqueName(L"release")),
           m_hReady(CreateEventW(nullptr, TRUE, FALSE, m_wstrReady.c_str())),
@@ -33,7 +34,7 @@ public:
         options.arguments = std::wstring(szwKind) + (bShared ? L" shared " : L" exclusive ") +
                             agentdrv::QuoteArgument(wstrLock) + L" " + m_wstrReady + L" " + m_wstrRelease;
         options.environment = env;
-        m_child.emplace(agentdrv::OwnModuleDir() + L"locks_child.exe", options);
+        m_child.emplace(agentdrv::OwnModuleDir() + szwChild, options);
         m_bHolding = WaitForSingleObject(m_hReady.Get(), 20000) == WAIT_OBJECT_0;
     }
     bool IsHolding() const { return m_bHolding; }

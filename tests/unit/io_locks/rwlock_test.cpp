@@ -179,16 +179,16 @@ TEST_F(RwLockTest, AReaderHandedOnByATimedOutWriterStillNeedsTheFile) {
 // Eight threads lock and unlock with time-outs of 0 to 3 ms, so that waits
 // run out just as releases hand the lock on; afterwards nothing is held.
 TEST_F(RwLockTest, EightThreadsOfShortTimeOuts_Stress) {
-    constexpr int c_nThreads = 8;
-    constexpr int c_nCycles = 5000;
+    constexpr int kThreads = 8;
+    constexpr int kCycles = 5000;
     std::atomic<int> nWriters{0};
     std::atomic<int> nReaders{0};
     std::atomic<bool> bOverlap{false};
     std::vector<std::thread> threads;
-    for (int t = 0; t < c_nThreads; ++t)
+    for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             std::mt19937 rng(static_cast<unsigned>(t) * 7919u + 1u);
-            for (int i = 0; i < c_nCycles; ++i) {
+            for (int i = 0; i < kCycles; ++i) {
                 const bool bExclusive = rng() % 3 == 0;
                 const long lTimeout = static_cast<long>(rng() % 4);
                 const io_test::Raised r = Catch([&] { m_pRw->Lock(bExclusive, lTimeout); });

@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string c_strDocument =
+const std::string kDocument =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
     " xmlns:param=\"urn:x\" xsi:type=\"param:params\"><node>"
@@ -56,7 +56,7 @@ int ReadOnce() {
     int nResult = 0;
     const Raised raised = RaisedBy([&] {
         ZTPAR::CSoapContext context;
-        soaptest::TextSource source{c_strDocument};
+        soaptest::TextSource source{kDocument};
         context.Get()->user = &source;
         context.Get()->frecv = soaptest::ReadText;
         param__params* pRoot = soap_new_param__params(context.Get());

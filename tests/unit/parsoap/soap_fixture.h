@@ -11,6 +11,7 @@
 #include "soapH.h"
 #include "std/par/gsoap/ztsoaphooks.h"
 #include "std/par/gsoap/ztsoapnamespaces.h"
+#include "support/soap_heap.h"
 
 namespace soaptest {
 
@@ -68,16 +69,7 @@ private:
 
 // Blocks in use on the private heap.
 inline size_t BusyBlocks() {
-    HANDLE hHeap = ZTSOAP_GetHeap();
-    size_t n = 0;
-    if (!hHeap || !HeapLock(hHeap))
-        return n;
-    PROCESS_HEAP_ENTRY entry = {};
-    while (HeapWalk(hHeap, &entry))
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-            ++n;
-    HeapUnlock(hHeap);
-    return n;
+    return soap_heap::BusyBlocks();
 }
 
 }  // namespace soaptest

@@ -39,7 +39,7 @@ ZTSTD::CPointer<ZTPAR::Params> ReadXml(const std::string& str) {
     return p;
 }
 
-const std::string c_strNodeDocument =
+const std::string kNodeDocument =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
     "<root xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
     " xmlns:param=\"urn:x\" xsi:type=\"param:params\"><node>"
@@ -97,7 +97,7 @@ TEST_F(XmlFaults, TheReaderOfTheCompactVariant) {
 }
 
 TEST_F(XmlFaults, TheReaderOfTheNodeVariant) {
-    FailEachInTurn([] { return ReadXml(c_strNodeDocument); });
+    FailEachInTurn([] { return ReadXml(kNodeDocument); });
 }
 
 }  // namespace

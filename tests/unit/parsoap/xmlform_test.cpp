@@ -45,7 +45,7 @@ uint32_t BinaryCrc(ZTPAR::Params* pParams) {
 }
 
 std::string Base64(const std::string& strBytes) {
-    static const char c_szDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     for (size_t i = 0; i < strBytes.size(); i += 3) {
         uint32_t n = static_cast<uint8_t>(strBytes[i]) << 16;
@@ -53,10 +53,10 @@ std::string Base64(const std::string& strBytes) {
             n |= static_cast<uint8_t>(strBytes[i + 1]) << 8;
         if (i + 2 < strBytes.size())
             n |= static_cast<uint8_t>(strBytes[i + 2]);
-        out += c_szDigits[(n >> 18) & 63];
-        out += c_szDigits[(n >> 12) & 63];
-        out += i + 1 < strBytes.size() ? c_szDigits[(n >> 6) & 63] : '=';
-        out += i + 2 < strBytes.size() ? c_szDigits[n & 63] : '=';
+        out += kDigits[(n >> 18) & 63];
+        out += kDigits[(n >> 12) & 63];
+        out += i + 1 < strBytes.size() ? kDigits[(n >> 6) & 63] : '=';
+        out += i + 2 < strBytes.size() ? kDigits[n & 63] : '=';
     }
     return out;
 }
@@ -151,7 +151,7 @@ TEST_F(XmlForm, AFileInTheXmlFormReadsWithFlagsZero) {
     EXPECT_EQ(0, EveryKind()->Compare(p));
 }
 
-const std::string c_strNode =
+const std::string kNode =
     "<node><item><name>a</name><value><data xsi:type=\"xsd:int\">5</data></value></item>"
     "<item><name>Password</name><value><data xsi:type=\"xsd:wstring\">secret</data></value></item></node>";
 
@@ -164,11 +164,11 @@ ZTSTD::CPointer<ZTPAR::Params> NodeParams() {
 
 TEST_F(XmlForm, TheChecksumOfTheNodeVariantIsRecomputed) {
     const int32_t nRight = static_cast<int32_t>(BinaryCrc(NodeParams()));
-    auto p = Read(Document(c_strNode, 0, ""));
+    auto p = Read(Document(kNode, 0, ""));
     ASSERT_TRUE(p);
     EXPECT_EQ(0, NodeParams()->Compare(p));
-    EXPECT_TRUE(Read(Document(c_strNode, nRight, "")));
-    EXPECT_EQ(1192, ReadCode(Document(c_strNode, nRight + 1, "")));
+    EXPECT_TRUE(Read(Document(kNode, nRight, "")));
+    EXPECT_EQ(1192, ReadCode(Document(kNode, nRight + 1, "")));
 }
 
 TEST_F(XmlForm, TheCompactVariantChecksItsEmbeddedBytes) {
@@ -216,7 +216,7 @@ TEST_F(XmlForm, BinfmtWinsOverNodeAndNeitherGivesNoContainer) {
     ZTPAR_SerializeToStream(&binary, &format, pOther, nullptr);
     std::string strBinary(binary.GetLength(), '\0');
     binary.CopyTo(strBinary.data(), binary.GetLength());
-    auto p = Read(Document(c_strNode, 0, Base64(strBinary)));
+    auto p = Read(Document(kNode, 0, Base64(strBinary)));
     ASSERT_TRUE(p);
     EXPECT_EQ(0, pOther->Compare(p));
 
@@ -225,9 +225,9 @@ TEST_F(XmlForm, BinfmtWinsOverNodeAndNeitherGivesNoContainer) {
 }
 
 TEST_F(XmlForm, WhatIsNotADocumentOfTheForm) {
-    EXPECT_EQ(1192, ReadCode("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n" + Document(c_strNode, 0, "")));
+    EXPECT_EQ(1192, ReadCode("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\n" + Document(kNode, 0, "")));
     EXPECT_EQ(1192, ReadCode("<other xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">1</other>               "));
-    EXPECT_EQ(1192, ReadCode(Document(c_strNode, 0, "").substr(0, 200)));
+    EXPECT_EQ(1192, ReadCode(Document(kNode, 0, "").substr(0, 200)));
     EXPECT_EQ(1192, ReadCode("not xml at all, just some words"));
     // A declared entity is never expanded.
     const std::string strEntity =
