@@ -78,9 +78,9 @@ std::string DecimalUtf8(TInt nValue) {
 
 class FileConfigFlagsImpl : public ZTSTD::ConfigFlagsBase<FileConfigFlagsImpl> {
 public:
-    static constexpr char c_szLoadDoubleName[] =
+    static constexpr char kLoadDoubleName[] =
         "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::FileConfigFlagsImpl>::LoadFlag";
-    static constexpr char c_szSaveDoubleName[] =
+    static constexpr char kSaveDoubleName[] =
         "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::FileConfigFlagsImpl>::SaveFlag";
 
     FileConfigFlagsImpl(const wchar_t* szwProduct, const wchar_t* szwVersion, const wchar_t* szwSection,

@@ -56,9 +56,9 @@ LONG DeleteKeyTree(HKEY hParent, const wchar_t* szwSubKey) {
 
 class RegistryConfigFlagsImpl : public ZTSTD::ConfigFlagsBase<RegistryConfigFlagsImpl> {
 public:
-    static constexpr char c_szLoadDoubleName[] =
+    static constexpr char kLoadDoubleName[] =
         "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::RegistryConfigFlagsImpl>::LoadFlag";
-    static constexpr char c_szSaveDoubleName[] =
+    static constexpr char kSaveDoubleName[] =
         "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::RegistryConfigFlagsImpl>::SaveFlag";
 
     explicit RegistryConfigFlagsImpl(std::wstring wstrKey) : m_wstrKey(std::move(wstrKey)) {}

@@ -4,7 +4,7 @@
 #include "std/hstd/zttqpmode.h"
 
 namespace {
-constexpr wchar_t c_szwTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
+constexpr wchar_t kTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
 }  // namespace
 
 void ZTSTD_LoadTqpMode() {
@@ -15,6 +15,6 @@ void ZTSTD_LoadTqpMode() {
             pFlags = ZTSTD_CreateCoreConfigFlags(L"external");
         else
             ZTSTD_CreateExternalConfigFlags(&pFlags);
-        return static_cast<int>(pFlags->LoadFlag(c_szwTqpModeFlag, static_cast<long>(nDefault)));
+        return static_cast<int>(pFlags->LoadFlag(kTqpModeFlag, static_cast<long>(nDefault)));
     });
 }

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr wchar_t c_szwModule[] = L"STPREFIX";
-constexpr wchar_t c_szwIdName[] = L"ZTK8S_LOCALNODE_ID";
+constexpr wchar_t kModule[] = L"STPREFIX";
+constexpr wchar_t kIdName[] = L"ZTK8S_LOCALNODE_ID";
 
 // Written only while empty, under the first global critical section.
 std::wstring g_wstrLocalNodeId;
@@ -36,7 +36,7 @@ ZTSTD::CPointer<ZTSTD::CriticalSection> CacheLock() {
     return pLock;
 }
 
-std::wstring IdFilePath() { return ZTSTD_PathJoin(ZTSTD::K8sGetLocalNodeDir(false), c_szwIdName); }
+std::wstring IdFilePath() { return ZTSTD_PathJoin(ZTSTD::K8sGetLocalNodeDir(false), kIdName); }
 
 // Ends the measure with the error that leaves the scope, and passes it on.
 template <class M, class F>
@@ -56,7 +56,7 @@ auto Measured(M& measure, F body) {
 std::wstring SyncWithDisk(const std::wstring& wstrCandidate) {
     ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
     ZTSTD_CreateFileSemaphoreNoReadLock_NeverMirror(IdFilePath() + L".lck", &pSem);
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, "syncing LocalNodeId with disk", 2);
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, "syncing LocalNodeId with disk", 2);
     return Measured(measure, [&] {
         pSem->Enter(false, -1);
         std::wstring wstrId;
@@ -94,13 +94,13 @@ std::wstring ZTK8S::GetLocalNodeId() {
         if (g_wstrLocalNodeId.empty())
             g_wstrLocalNodeId = wstrLocalNodeId;
     }
-    ZTSTDTRC::Trace(4, c_szwModule, L"%hs: '%ls'", "ZTK8S::GetLocalNodeId", wstrLocalNodeId.c_str());
+    ZTSTDTRC::Trace(4, kModule, L"%hs: '%ls'", "ZTK8S::GetLocalNodeId", wstrLocalNodeId.c_str());
     return wstrLocalNodeId;
 }
 
 std::wstring ZTK8S::ReadLocalNodeIdFromDisk() {
-    static constexpr char c_szName[] = "ZTK8S::ReadLocalNodeIdFromDisk";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 2);
+    static constexpr char kName[] = "ZTK8S::ReadLocalNodeIdFromDisk";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 2);
     return Measured(measure, [] {
         const std::wstring wstrPath = IdFilePath();
         std::wstring wstrId;
@@ -116,16 +116,16 @@ std::wstring ZTK8S::ReadLocalNodeIdFromDisk() {
             // Decoded up to the first zero byte.
             wstrId = ZTSTD_WideFromUtf8(vecBytes.data()).Get();
         }
-        ZTSTDTRC::Trace(4, c_szwModule, L"%hs: '%ls'", c_szName, wstrId.c_str());
+        ZTSTDTRC::Trace(4, kModule, L"%hs: '%ls'", kName, wstrId.c_str());
         return wstrId;
     });
 }
 
 void ZTK8S::WriteLocalNodeIdToDisk(const std::wstring& wstrId) {
-    static constexpr char c_szName[] = "ZTK8S::WriteLocalNodeIdToDisk";
-    ZTDBG::CDbgTimeMeasurer3 measure(c_szwModule, c_szName, 2);
+    static constexpr char kName[] = "ZTK8S::WriteLocalNodeIdToDisk";
+    ZTDBG::CDbgTimeMeasurer3 measure(kModule, kName, 2);
     Measured(measure, [&] {
-        ZTSTDTRC::Trace(4, c_szwModule, L"%hs: '%ls'", c_szName, wstrId.c_str());
+        ZTSTDTRC::Trace(4, kModule, L"%hs: '%ls'", kName, wstrId.c_str());
         const ZTSTD_Utf8FromWide utf8(wstrId.c_str());
         const std::string strBytes = utf8.Get() ? utf8.Get() : "";
         const std::wstring wstrPath = IdFilePath();
@@ -144,6 +144,6 @@ void ZTK8S::WriteLocalNodeIdToDisk(const std::wstring& wstrId) {
 
 std::wstring ZTK8S::GetScopedLockPathI() {
     const std::wstring wstrPath = ZTSTD_PathJoin(ZTSTD_GetDefaultDir(ZTSTD_GetDefaultDataPath(), false), L"k8slocks");
-    ZTSTDTRC::Trace(4, c_szwModule, L"%hs: '%ls'->'%ls'", "ZTK8S::GetScopedLockPathI", L"", wstrPath.c_str());
+    ZTSTDTRC::Trace(4, kModule, L"%hs: '%ls'->'%ls'", "ZTK8S::GetScopedLockPathI", L"", wstrPath.c_str());
     return wstrPath;
 }

@@ -14,14 +14,14 @@ using namespace agentdrv::test;
 
 namespace {
 
-constexpr wchar_t c_szwLimitsKey[] = L"Software\\ZemtrakLab\\Components\\34\\.core\\.independent\\ZTLIM";
+constexpr wchar_t kLimitsKey[] = L"Software\\ZemtrakLab\\Components\\34\\.core\\.independent\\ZTLIM";
 
 // The override values for the scope; the key goes with them when the scope made it.
 class ScopedLimitOverrides {
 public:
     ScopedLimitOverrides() {
         DWORD dwDisposition = 0;
-        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, c_szwLimitsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+        EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLimitsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                                                  nullptr, &m_hKey, &dwDisposition));
         m_bCreated = dwDisposition == REG_CREATED_NEW_KEY;
         const DWORD dwHosts = 250;
@@ -40,7 +40,7 @@ public:
             RegDeleteValueW(m_hKey, szwName);
         RegCloseKey(m_hKey);
         if (m_bCreated)
-            RegDeleteKeyW(HKEY_LOCAL_MACHINE, c_szwLimitsKey);
+            RegDeleteKeyW(HKEY_LOCAL_MACHINE, kLimitsKey);
     }
     ScopedLimitOverrides(const ScopedLimitOverrides&) = delete;
     ScopedLimitOverrides& operator=(const ScopedLimitOverrides&) = delete;

@@ -12,7 +12,7 @@
 
 namespace ZTSTD {
 
-// T names itself for the traces: T::c_szLoadDoubleName, the qualified name
+// T names itself for the traces: T::kLoadDoubleName, the qualified name
 // of this LoadFlag.
 template <class T>
 class ConfigFlagsBase : public ConfigFlags {
@@ -28,9 +28,9 @@ public:
             if (!wstrText.empty() && pEnd && !*pEnd && !std::isinf(dValue))
                 return dValue;
             ZTSTDTRC::Trace(1, L"ZTFLAGS", L"%hs: Invalid floating-point value '%ls' for the flag '%ls'",
-                            T::c_szLoadDoubleName, wstrText.c_str(), szwName);
+                            T::kLoadDoubleName, wstrText.c_str(), szwName);
         }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", T::c_szLoadDoubleName)
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", T::kLoadDoubleName)
         return dDefault;
     }
 
@@ -38,7 +38,7 @@ public:
         try {
             SaveFlag(szwName, ConfigFlagDoubleText(dValue).c_str());
         }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", T::c_szSaveDoubleName)
+        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", T::kSaveDoubleName)
     }
 };
 

@@ -25,7 +25,7 @@ namespace {
 
 using Values = std::array<int, 5>;
 
-constexpr wchar_t c_szwTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
+constexpr wchar_t kTqpModeFlag[] = L"696BFB77-0255-4569-803B-700A30575297";
 
 std::wstring TestSuffix() {
     static int s_nTest = 0;
@@ -196,7 +196,7 @@ TEST_F(Limits, TheProductModeIsSetBack) {
         SCOPED_TRACE(std::to_string(c.nModeBefore) + " " + std::to_string(c.nFlag));
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_wstrExternalKey.c_str());
         if (c.nFlag)
-            SetDword(m_wstrExternalKey, c_szwTqpModeFlag, static_cast<DWORD>(c.nFlag));
+            SetDword(m_wstrExternalKey, kTqpModeFlag, static_cast<DWORD>(c.nFlag));
         ZTSTD_SetTqpMode(c.nModeBefore);
         Rebuild();
         EXPECT_EQ(c.nModeBefore, ZTSTD_GetTqpMode());
@@ -220,7 +220,7 @@ TEST_F(Limits, ModeOneReadsTheOverridesFromFiles) {
     dataroots_test::WriteBytes(wstrFolder + L"LP_SslOnly", "-1");
     SetDword(m_wstrLimitsKey, L"LP_MaxCountOfHosts", 250);
     SetDword(m_wstrLimitsKey, L"LP_RovikMoving", 0);
-    SetDword(m_wstrExternalKey, c_szwTqpModeFlag, 1);
+    SetDword(m_wstrExternalKey, kTqpModeFlag, 1);
     Rebuild();
     EXPECT_EQ(4, ZTSTD_GetTqpMode());
     EXPECT_EQ((Values{32, 32, 32, 32, 32}), Row(1));
