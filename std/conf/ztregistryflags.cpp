@@ -144,17 +144,11 @@ public:
     }
 
     __int64 LoadFlag(const wchar_t* szwName, __int64 nDefault) override {
-        const __int64 nResult = LoadFixed(szwName, nDefault);
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%llX", L"LoadFlag", szwName,
-                        static_cast<unsigned long long>(nResult));
-        return nResult;
+        return ZTSTD::TraceLoadedFlag(szwName, LoadFixed(szwName, nDefault));
     }
 
     long LoadFlag(const wchar_t* szwName, long nDefault) override {
-        const long nResult = LoadFixed(szwName, nDefault);
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%X", L"LoadFlag", szwName,
-                        static_cast<unsigned>(nResult));
-        return nResult;
+        return ZTSTD::TraceLoadedFlag(szwName, LoadFixed(szwName, nDefault));
     }
 
     void SaveFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pChunk) override {
