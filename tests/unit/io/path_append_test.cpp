@@ -1,34 +1,34 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "std/io/ztpath.h"
+#include "support/case_table.h"
 
 TEST(PathAppend, JoinsWithOneBackslashUnlessThereIsASeparator)
 {
-    const struct
-    {
-        const wchar_t* szwFirst;
-        const wchar_t* szwSecond;
-        const wchar_t* szwExpected;
-    } cases[] = {
-        {L"C:\\Temp", L"$ombrel.log", L"C:\\Temp\\$ombrel.log"},
-        {L"C:\\Temp\\", L"$ombrel.log", L"C:\\Temp\\$ombrel.log"},
-        {L"C:/Temp/", L"x", L"C:/Temp/x"},
-        {L"", L"x", L"x"},
-        {L"C:\\Temp", L"", L"C:\\Temp\\"},
-        {L"", L"", L""},
+    // The two parts and what they join into.
+    using Parts = std::pair<const wchar_t*, const wchar_t*>;
+    const testsupport::Case<Parts, const wchar_t*> cases[] = {
+        {{L"C:\\Temp", L"$ombrel.log"}, L"C:\\Temp\\$ombrel.log"},
+        {{L"C:\\Temp\\", L"$ombrel.log"}, L"C:\\Temp\\$ombrel.log"},
+        {{L"C:/Temp/", L"x"}, L"C:/Temp/x"},
+        {{L"", L"x"}, L"x"},
+        {{L"C:\\Temp", L""}, L"C:\\Temp\\"},
+        {{L"", L""}, L""},
         // the second part is taken unchanged, its leading separator too
-        {L"C:\\Temp", L"\\x", L"C:\\Temp\\\\x"},
-        {L"\\\\server\\share", L"a\\b", L"\\\\server\\share\\a\\b"},
+        {{L"C:\\Temp", L"\\x"}, L"C:\\Temp\\\\x"},
+        {{L"\\\\server\\share", L"a\\b"}, L"\\\\server\\share\\a\\b"},
     };
-    for (const auto& c : cases)
-    {
-        std::wstring wstrOut = L"stale";
-        EXPECT_TRUE(ZTSTD_PathAppend(c.szwFirst, c.szwSecond, wstrOut));
-        EXPECT_EQ(std::wstring(c.szwExpected), wstrOut);
-        EXPECT_EQ(std::wstring(c.szwExpected), ZTSTD_PathJoin(c.szwFirst, c.szwSecond));
-    }
+    testsupport::ExpectEachMapsTo(
+        [](const Parts& parts) {
+            std::wstring wstrOut = L"stale";
+            EXPECT_TRUE(ZTSTD_PathAppend(parts.first, parts.second, wstrOut));
+            return wstrOut;
+        },
+        cases);
+    testsupport::ExpectEachMapsTo([](const Parts& parts) { return ZTSTD_PathJoin(parts.first, parts.second); }, cases);
 }
 
 TEST(PathAppend, ResultMayBeAnInput)

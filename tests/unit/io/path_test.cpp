@@ -1,75 +1,63 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "std/io/ztio/ztcreatepath.h"
 #include "std/io/ztlisting.h"
 #include "std/io/ztmd5.h"
 #include "std/io/ztpath.h"
+#include "support/case_table.h"
 #include "support/trace_capture.h"
 #include "unit/io/io_fixture.h"
 
 using PathTest = io_test::TempFolderTest;
 
+namespace {
+// The folder, name and extension of a path.
+std::tuple<std::wstring, std::wstring, std::wstring> SplitParts(const wchar_t* szwPath) {
+    std::wstring wstrFolder = L"x", wstrName = L"y", wstrExtension = L"z";
+    ZTSTD_SplitPath(szwPath, wstrFolder, wstrName, wstrExtension);
+    return {wstrFolder, wstrName, wstrExtension};
+}
+}  // namespace
+
 TEST(SplitPath, Table) {
-    const struct {
-        const wchar_t* szwPath;
-        const wchar_t* szwFolder;
-        const wchar_t* szwName;
-        const wchar_t* szwExtension;
-    } rows[] = {
-        {L"C:\\dir\\a.tar.gz", L"C:\\dir\\", L"a.tar", L".gz"},
-        {L"name", L"", L"name", L""},
-        {L"name.txt", L"", L"name", L".txt"},
-        {L"\\", L"\\", L"", L""},
-        {L"\\\\srv", L"\\\\srv", L"", L""},
-        {L"//srv", L"//srv", L"", L""},
-        {L"\\\\srv\\share\\f.x", L"\\\\srv\\share\\", L"f", L".x"},
-        {L"dir\\..", L"dir\\..", L"", L""},
-        {L"dir/.", L"dir/.", L"", L""},
-        {L"C:\\home\\.profile", L"C:\\home\\", L"", L".profile"},
-        {L"C:/mixed\\sep/file", L"C:/mixed\\sep/", L"file", L""},
-        {L"C:\\dir\\", L"C:\\dir\\", L"", L""},
-        {L"", L"", L"", L""},
-    };
-    for (const auto& row : rows) {
-        std::wstring wstrFolder = L"x", wstrName = L"y", wstrExtension = L"z";
-        ZTSTD_SplitPath(row.szwPath, wstrFolder, wstrName, wstrExtension);
-        EXPECT_EQ(row.szwFolder, wstrFolder) << row.szwPath;
-        EXPECT_EQ(row.szwName, wstrName) << row.szwPath;
-        EXPECT_EQ(row.szwExtension, wstrExtension) << row.szwPath;
-    }
+    using Parts = std::tuple<const wchar_t*, const wchar_t*, const wchar_t*>;
+    testsupport::ExpectEachMapsTo<const wchar_t*, Parts>(SplitParts, {
+        {L"C:\\dir\\a.tar.gz", {L"C:\\dir\\", L"a.tar", L".gz"}},
+        {L"name", {L"", L"name", L""}},
+        {L"name.txt", {L"", L"name", L".txt"}},
+        {L"\\\\srv\\share\\f.x", {L"\\\\srv\\share\\", L"f", L".x"}},
+        {L"C:\\home\\.profile", {L"C:\\home\\", L"", L".profile"}},
+        {L"C:/mixed\\sep/file", {L"C:/mixed\\sep/", L"file", L""}},
+    });
+    // A bare server, a path ending in a separator or in dots, and the empty
+    // path are all folder.
+    for (const wchar_t* szwPath : {L"\\", L"\\\\srv", L"//srv", L"dir\\..", L"dir/.", L"C:\\dir\\", L""})
+        EXPECT_EQ(std::make_tuple(std::wstring(szwPath), std::wstring(), std::wstring()), SplitParts(szwPath))
+            << szwPath;
 }
 
 TEST(NormalizePath, UpperCaseSingleBackslashes) {
-    const struct {
-        const wchar_t* szwIn;
-        const wchar_t* szwOut;
-    } rows[] = {
+    testsupport::ExpectEachMapsTo(ZTSTD_IO::NormalizePath, {
         {L"c:/Dir\\\\sub//File.txt", L"C:\\DIR\\SUB\\FILE.TXT"},
         {L"\\\\server\\share", L"\\SERVER\\SHARE"},
         {L"a\\/\\b\\", L"A\\B\\"},
         {L"\u00e4bc", L"\u00c4BC"},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.szwOut, ZTSTD_IO::NormalizePath(row.szwIn)) << row.szwIn;
+    });
     EXPECT_EQ(1187, io_test::Catch([] { ZTSTD_IO::NormalizePath(nullptr); }).nCode);
     EXPECT_EQ(1187, io_test::Catch([] { ZTSTD_IO::NormalizePath(L""); }).nCode);
 }
 
 TEST(CheckFsObjectName, InvalidCharactersAfterTheLongPathPrefix) {
-    const struct {
-        const wchar_t* szwName;
-        bool bValid;
-    } rows[] = {
+    testsupport::ExpectEachMapsTo<const wchar_t*, bool>(ZTSTD::CheckFsObjectName, {
         {L"file.txt", true},        {L"\\\\?\\C:\\dir\\file", true}, {L"\\\\?\\C:\\a?b", false},
         {L"a*b", false},            {L"q?", false},                  {L"say\"hi\"", false},
         {L"<tag>", false},          {L"a>b", false},                 {L"C:\\dir\\sub", true},
         {L"x\\\\?\\y", false},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(row.bValid, ZTSTD::CheckFsObjectName(row.szwName)) << row.szwName;
+    });
     TraceCapture capture(1);
     ZTSTD::CheckFsObjectName(L"\\\\?\\C:\\bad*");
     const auto lines = capture.StartingWith(L"%hs: invalid FS object name '%ls'");
@@ -78,10 +66,14 @@ TEST(CheckFsObjectName, InvalidCharactersAfterTheLongPathPrefix) {
 }
 
 TEST(CreatePathWalk, PrefixesToTestAndCreate) {
-    const struct {
-        const wchar_t* szwPath;
-        std::vector<std::wstring> vecPrefixes;
-    } rows[] = {
+    const auto prefixes = [](const wchar_t* szwPath) {
+        std::vector<std::wstring> vecGot;
+        const std::wstring wstrPath = szwPath;
+        for (size_t nEnd : ZTSTD_IO::CreatePathPrefixes(wstrPath))
+            vecGot.push_back(wstrPath.substr(0, nEnd));
+        return vecGot;
+    };
+    testsupport::ExpectEachMapsTo<const wchar_t*, std::vector<std::wstring>>(prefixes, {
         {L"C:\\a\\b\\c", {L"C:\\a", L"C:\\a\\b", L"C:\\a\\b\\c"}},
         {L"C:\\a\\\\b", {L"C:\\a", L"C:\\a\\\\b"}},
         {L"C:\\a\\b\\", {L"C:\\a", L"C:\\a\\b"}},
@@ -95,30 +87,20 @@ TEST(CreatePathWalk, PrefixesToTestAndCreate) {
         {L"\\\\srv", {}},
         {L"\\\\?\\C:\\a\\b", {L"\\\\?\\C:\\a", L"\\\\?\\C:\\a\\b"}},
         {L"C:\\", {}},
-    };
-    for (const auto& row : rows) {
-        std::vector<std::wstring> vecGot;
-        const std::wstring wstrPath = row.szwPath;
-        for (size_t nEnd : ZTSTD_IO::CreatePathPrefixes(wstrPath))
-            vecGot.push_back(wstrPath.substr(0, nEnd));
-        EXPECT_EQ(row.vecPrefixes, vecGot) << row.szwPath;
-    }
+    });
 }
 
 TEST(Md5Text, KnownDigests) {
-    const struct {
-        const char* szText;
-        const wchar_t* szwHex;
-    } rows[] = {
+    const auto hexDigest = [](const char* szText) {
+        ZTSTD::MD5State state;
+        ZTSTD_MD5UpdateText(state, szText);
+        std::wstring wstrHex;
+        return ZTSTD_MD5FinalHex(state, wstrHex);
+    };
+    testsupport::ExpectEachMapsTo<const char*>(hexDigest, {
         {"", L"D41D8CD98F00B204E9800998ECF8427E"},
         {"abc", L"900150983CD24FB0D6963F7D28E17F72"},
-    };
-    for (const auto& row : rows) {
-        ZTSTD::MD5State state;
-        ZTSTD_MD5UpdateText(state, row.szText);
-        std::wstring wstrHex;
-        EXPECT_EQ(row.szwHex, ZTSTD_MD5FinalHex(state, wstrHex)) << row.szText;
-    }
+    });
     ZTSTD::MD5State state;
     ZTSTD_MD5UpdateText(state, "a");
     ZTSTD_MD5UpdateText(state, nullptr);

@@ -7,6 +7,7 @@
 
 #include "std/base/ztunique.h"
 #include "std/conf/ztconfigflags.h"
+#include "support/case_table.h"
 #include "support/child_run.h"
 
 namespace {
@@ -95,39 +96,33 @@ TEST(StartupChild, AbortAndTerminateEndInTheCrashHandling) {
     });
 }
 
+// Runs the child with the arguments and gives back the one line it printed
+// that starts with wstrKind (or how many such lines there were).
+auto OneLineOfKind(const std::wstring& wstrKind) {
+    return [wstrKind](const wchar_t* szwArgs) {
+        const ChildResult result = RunStartupChild(szwArgs);
+        EXPECT_EQ(0u, result.dwExitCode) << szwArgs;
+        const std::vector<std::wstring> vecLines = LinesStartingWith(result, wstrKind);
+        return vecLines.size() == 1 ? vecLines[0] : std::to_wstring(vecLines.size()) + L" lines " + wstrKind;
+    };
+}
+
 TEST(StartupChild, DumpMessageBoxIsBitOneOfTheExceptionFlags) {
-    const struct {
-        const wchar_t* szwArgs;
-        const wchar_t* szwExpected;
-    } rows[] = {
+    testsupport::ExpectEachMapsTo(OneLineOfKind(L"msgbox="), {
         {L"flags", L"msgbox=0"},            // default 5 (Windows above 4)
         {L"flags -df 2", L"msgbox=1"},
         {L"flags /DF 7", L"msgbox=1"},
         {L"flags -df 0x5", L"msgbox=0"},
         {L"flags -df 4", L"msgbox=0"},
         {L"flags -df", L"msgbox=0"},        // no value: the default stays
-    };
-    for (const auto& row : rows) {
-        const ChildResult result = RunStartupChild(row.szwArgs);
-        EXPECT_EQ(0u, result.dwExitCode) << row.szwArgs;
-        EXPECT_EQ(1u, LinesStartingWith(result, row.szwExpected).size()) << row.szwArgs;
-    }
+    });
 }
 
 TEST(StartupChild, EventSourceCarriesTheInstanceSuffixForNames) {
-    const struct {
-        const wchar_t* szwMode;
-        const wchar_t* szwExpected;
-    } rows[] = {
+    testsupport::ExpectEachMapsTo(OneLineOfKind(L"source="), {
         {L"flags", L"source=ztcorvanta"},
         {L"suffix", L"source=ztcorvanta_A"},
-    };
-    for (const auto& row : rows) {
-        const ChildResult result = RunStartupChild(row.szwMode);
-        EXPECT_EQ(0u, result.dwExitCode) << row.szwMode;
-        ASSERT_EQ(1u, LinesStartingWith(result, L"source=").size()) << row.szwMode;
-        EXPECT_EQ(row.szwExpected, LinesStartingWith(result, L"source=")[0]) << row.szwMode;
-    }
+    });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "std/win32/ztenvexpand.h"
+#include "support/case_table.h"
 #include "support/error_check.h"
 
 namespace {
@@ -20,19 +21,14 @@ struct ScopedVariable {
 
 TEST(ExpandEnvStrings, ReferencesAreReplacedOrLeftAsWritten) {
     const ScopedVariable var(L"ZT_EXPAND_TEST", L"value");
-    struct Row {
-        const wchar_t* szwIn;
-        const wchar_t* szwExpected;
-    } rows[] = {
+    testsupport::ExpectEachMapsTo(ZTSTD::ExpandEnvStrings, {
         {L"", L""},
         {L"plain", L"plain"},
         {L"%ZT_EXPAND_TEST%", L"value"},
         {L"a\\%ZT_EXPAND_TEST%\\%ZT_EXPAND_TEST%.x", L"a\\value\\value.x"},
         {L"%ZT_NOT_DEFINED_VAR%\\x", L"%ZT_NOT_DEFINED_VAR%\\x"},
         {L"100%", L"100%"},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(row.szwExpected, ZTSTD::ExpandEnvStrings(row.szwIn)) << row.szwIn;
+    });
 }
 
 TEST(ExpandEnvStrings, LongResultsAreNotCut) {
