@@ -13,6 +13,8 @@
 #include "rovik/ombrel/globals.h"
 #include "rovik/ombrel/messagedlg.h"
 #include "rovik/ombrel/messagedlg_link.h"
+#include "support/argument_quoting.h"
+#include "support/case_table.h"
 #include "support/trace_capture.h"
 #include "unit/ombrel/dlgtemplate_reader.h"
 
@@ -20,80 +22,35 @@ namespace {
 
 TEST(MessageDlgLinkTarget, MailRuleOnTheLowerCaseCopy)
 {
-    struct Case {
-        const wchar_t* szwLink;
-        const wchar_t* szwTarget;
-    };
-    const Case cases[] = {
-        { L"user@example.com", L"mailto:user@example.com" },
-        { L"mailto:user@example.com", L"mailto:user@example.com" },
-        { L"MailTo:User@Example.com", L"MailTo:User@Example.com" },
-        // User information in a web link counts as a mail address too.
-        { L"https://user@example.com/path", L"mailto:https://user@example.com/path" },
-        { L"https://example.com/path", L"https://example.com/path" },
-        { L"www.example.com", L"www.example.com" },
-        { L"", L"" },
-        { L"@", L"mailto:@" },
-        { L"x@y?q=MAILTO:", L"x@y?q=MAILTO:" },
-    };
-    for (const Case& c : cases) EXPECT_EQ(std::wstring(c.szwTarget), GetLinkTarget(c.szwLink).str()) << c.szwLink;
-}
-
-// What the browser gets: the command line split by the system's own rules.
-std::vector<std::wstring> SplitLikeTheSystem(const std::wstring& wstrCommandLine)
-{
-    int nArgs = 0;
-    wchar_t** ppArgs = ::CommandLineToArgvW(wstrCommandLine.c_str(), &nArgs);
-    std::vector<std::wstring> vecArgs;
-    if (!ppArgs) return vecArgs;
-    for (int i = 0; i < nArgs; ++i) vecArgs.emplace_back(ppArgs[i]);
-    ::LocalFree(ppArgs);
-    return vecArgs;
+    // An '@' and no "mailto:" in the lower-case copy: a mail address.
+    // User information in a web link counts as one too.
+    for (const std::wstring wstrLink : {L"user@example.com", L"https://user@example.com/path", L"@"})
+        EXPECT_EQ(L"mailto:" + wstrLink, GetLinkTarget(wstrLink.c_str()).str());
+    for (const std::wstring wstrLink : {L"mailto:user@example.com", L"MailTo:User@Example.com",
+                                        L"https://example.com/path", L"www.example.com", L"", L"x@y?q=MAILTO:"})
+        EXPECT_EQ(wstrLink, GetLinkTarget(wstrLink.c_str()).str());
 }
 
 TEST(MessageDlgQuoting, TargetStaysOneArgument)
 {
-    struct Case {
-        const wchar_t* szwTarget;
-        const wchar_t* szwQuoted;
-    };
-    const Case cases[] = {
-        { L"https://example.com/", L"\"https://example.com/\"" },
-        { L"", L"\"\"" },
-        { L"https://x/?a=\" --evil -new-window c:\\x", L"\"https://x/?a=\\\" --evil -new-window c:\\x\"" },
-        { L"file://c:\\dir with blank\\", L"\"file://c:\\dir with blank\\\\\"" },
-        { L"a\\\\\"b", L"\"a\\\\\\\\\\\"b\"" },
-        { L"a\\b", L"\"a\\b\"" },
-        { L"tab\there", L"\"tab\there\"" },
-    };
-    for (const Case& c : cases) {
-        const std::wstring wstrQuoted = QuoteCommandLineArgument(c.szwTarget);
-        EXPECT_EQ(std::wstring(c.szwQuoted), wstrQuoted) << c.szwTarget;
-        const std::vector<std::wstring> vecArgs = SplitLikeTheSystem(L"browser.exe " + wstrQuoted);
-        ASSERT_EQ(2u, vecArgs.size()) << c.szwTarget;
-        EXPECT_EQ(std::wstring(c.szwTarget), vecArgs[1]);
-    }
+    testsupport::ExpectQuotesByTheRunTimesRules(QuoteCommandLineArgument);
 }
 
 TEST(MessageDlgFallback, TemplateCutAtItsFirstPlaceholder)
 {
-    struct Case {
-        const wchar_t* szwTemplate;
-        const wchar_t* szwCommandLine;
+    const auto commandLine = [](const wchar_t* szwTemplate) {
+        std::wstring wstrCommandLine;
+        EXPECT_TRUE(BuildBrowserCommandLine(szwTemplate, L"t", wstrCommandLine)) << szwTemplate;
+        return wstrCommandLine;
     };
-    const Case cases[] = {
+    testsupport::ExpectEachMapsTo(commandLine, {
         { L"\"C:\\Browser\\browser.exe\" -osint -url \"%1\"", L"\"C:\\Browser\\browser.exe\" -osint -url  \"t\"" },
         { L"C:\\browser.exe %1 -x", L"C:\\browser.exe  \"t\"" },
         // The quoted form wins wherever it stands.
         { L"browser.exe %1 \"%1\"", L"browser.exe %1  \"t\"" },
         { L"browser.exe -nohome", L"browser.exe -nohome \"t\"" },
         { L"", L" \"t\"" },
-    };
-    for (const Case& c : cases) {
-        std::wstring wstrCommandLine;
-        EXPECT_TRUE(BuildBrowserCommandLine(c.szwTemplate, L"t", wstrCommandLine)) << c.szwTemplate;
-        EXPECT_EQ(std::wstring(c.szwCommandLine), wstrCommandLine) << c.szwTemplate;
-    }
+    });
 }
 
 TEST(MessageDlgFallback, HostileTargetGivesTheBrowserOneArgument)
@@ -101,7 +58,7 @@ TEST(MessageDlgFallback, HostileTargetGivesTheBrowserOneArgument)
     std::wstring wstrCommandLine;
     const std::wstring wstrTarget = L"https://x/\" -profile c:\\evil \"";
     ASSERT_TRUE(BuildBrowserCommandLine(L"\"C:\\b.exe\" \"%1\"", wstrTarget, wstrCommandLine));
-    const std::vector<std::wstring> vecArgs = SplitLikeTheSystem(wstrCommandLine);
+    const std::vector<std::wstring> vecArgs = testsupport::SplitLikeTheSystem(wstrCommandLine);
     ASSERT_EQ(2u, vecArgs.size());
     EXPECT_EQ(L"C:\\b.exe", vecArgs[0]);
     EXPECT_EQ(wstrTarget, vecArgs[1]);
@@ -319,7 +276,7 @@ TEST(MessageDlgFallback, BrowserGetsTheTargetAsOneArgument)
     ::DeleteFileW(wstrReport.c_str());
     ::SetEnvironmentVariableW(L"OMBREL_LINK_SINK", nullptr);
     ASSERT_TRUE(report.has_value()) << "the browser fallback did not start the registered program";
-    const std::vector<std::wstring> vecArgs = SplitLikeTheSystem(*report);
+    const std::vector<std::wstring> vecArgs = testsupport::SplitLikeTheSystem(*report);
     ASSERT_EQ(4u, vecArgs.size());
     EXPECT_EQ(L"-osint", vecArgs[1]);
     EXPECT_EQ(L"-url", vecArgs[2]);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -11,39 +10,22 @@
 #include "common/ztdumproutine.h"
 #include "common/ztdumpsetup.h"
 #include "common/ztfixedtext.h"
-#include "std/base/ztunique.h"
+#include "support/argument_quoting.h"
+#include "support/case_table.h"
 
 namespace {
 
 using ZTDUMPER::FixedText;
 
 TEST(CrashTexts, ArgumentsAreQuotedByTheRunTimesRules) {
-    const struct {
-        const wchar_t* szwIn;
-        const wchar_t* szwOut;
-    } rows[] = {
-        {L"", L"\"\""},
-        {L"TQP", L"\"TQP\""},
-        {L"C:\\a b\\x.dmp", L"\"C:\\a b\\x.dmp\""},
-        {L"A\"B", L"\"A\\\"B\""},
-        {L"A\\\"B", L"\"A\\\\\\\"B\""},
-        {L"x\\", L"\"x\\\\\""},
-        {L"x\\\\", L"\"x\\\\\\\\\""},
-    };
-    for (const auto& row : rows) {
+    testsupport::ExpectQuotesByTheRunTimesRules([](const wchar_t* szwIn) {
         wchar_t szwBuffer[64];
         FixedText text(szwBuffer, 64);
-        text.AppendQuoted(row.szwIn);
-        EXPECT_STREQ(row.szwOut, text.Get()) << row.szwIn;
-        EXPECT_EQ(std::wstring(row.szwOut).size(), FixedText::QuotedLength(row.szwIn)) << row.szwIn;
-        // What the run time splits it back into.
-        int nArgs = 0;
-        const std::wstring wstrLine = L"x.exe " + std::wstring(text.Get());
-        LPWSTR* argv = CommandLineToArgvW(wstrLine.c_str(), &nArgs);
-        const ZTSTD::UniqueLocal owner(argv);
-        ASSERT_EQ(2, nArgs) << row.szwIn;
-        EXPECT_STREQ(row.szwIn, argv[1]);
-    }
+        text.AppendQuoted(szwIn);
+        return std::wstring(text.Get());
+    });
+    for (const auto& c : testsupport::kQuotedArguments)
+        EXPECT_EQ(std::wstring(c.expected).size(), FixedText::QuotedLength(c.in)) << c.in;
 }
 
 TEST(CrashTexts, FixedTextCutsAtItsCapacity) {
@@ -73,18 +55,15 @@ TEST(CrashTexts, ToolCommandLine) {
 }
 
 TEST(CrashTexts, ModuleNameAndSuffixRules) {
-    const struct {
-        const wchar_t* szwFile;
-        const wchar_t* szwName;
-    } rows[] = {
+    const auto moduleName = [](const wchar_t* szwFile) {
+        wchar_t szwName[ZTDUMPER::kModuleNameChars];
+        ZTDUMPER::BuildModuleName(szwFile, szwName, ZTDUMPER::kModuleNameChars);
+        return std::wstring(szwName);
+    };
+    testsupport::ExpectEachMapsTo(moduleName, {
         {L"my-app 2.exe", L"myapp2"}, {L"ombrel.exe", L"ombrel"}, {L"-.exe", L"module"},
         {L"a.b.exe", L"ab"},          {L"noext", L"noext"},        {L"", L"module"},
-    };
-    for (const auto& row : rows) {
-        wchar_t szwName[ZTDUMPER::kModuleNameChars];
-        ZTDUMPER::BuildModuleName(row.szwFile, szwName, ZTDUMPER::kModuleNameChars);
-        EXPECT_STREQ(row.szwName, szwName) << row.szwFile;
-    }
+    });
     const std::wstring wstrLong(300, L'a');
     wchar_t szwName[ZTDUMPER::kModuleNameChars];
     ZTDUMPER::BuildModuleName((wstrLong + L".exe").c_str(), szwName, ZTDUMPER::kModuleNameChars);
@@ -144,17 +123,16 @@ TEST(CrashTexts, EventTextNamesTheCode) {
 }
 
 TEST(CrashTexts, ReasonWords) {
-    const struct {
-        DWORD dwCode;
-        const wchar_t* szwWord;
-    } rows[] = {{0xEBADC0DE, L"abnormal"}, {0xEEEDF00D, L"nomemory"}, {0x22849FDF, L"diag"},
-                {0x42849FD0, L"tal"},      {0xC00000FD, L"0xC00000FD"}, {0x80000003, L"0x80000003"}};
-    for (const auto& row : rows) {
+    const auto reasonWord = [](DWORD dwCode) {
         wchar_t szwBuffer[32];
         FixedText text(szwBuffer, 32);
-        ZTDUMPER::AppendReasonWord(row.dwCode, text);
-        EXPECT_STREQ(row.szwWord, text.Get());
-    }
+        ZTDUMPER::AppendReasonWord(dwCode, text);
+        return std::wstring(text.Get());
+    };
+    testsupport::ExpectEachMapsTo<DWORD>(reasonWord, {
+        {0xEBADC0DE, L"abnormal"}, {0xEEEDF00D, L"nomemory"},   {0x22849FDF, L"diag"},
+        {0x42849FD0, L"tal"},      {0xC00000FD, L"0xC00000FD"}, {0x80000003, L"0x80000003"},
+    });
 }
 
 }  // namespace
