@@ -9,19 +9,18 @@
 #include <utility>
 
 #include "std/base/ztbase.h"
+#include "std/base/ztnoncopyable.h"
 
 namespace ZTSTD_POOL2 {
 
 template <class T>
-class ValuesPool {
+class ValuesPool : ZTSTD::NonCopyable {
 public:
     ValuesPool() { s_pRegistered.store(this); }
     virtual ~ValuesPool() {
         ValuesPool* pSelf = this;
         s_pRegistered.compare_exchange_strong(pSelf, nullptr);
     }
-    ValuesPool(const ValuesPool&) = delete;
-    ValuesPool& operator=(const ValuesPool&) = delete;
 
     virtual void Put(T* pObject) { delete pObject; }
 

@@ -5,6 +5,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/ztbase.h"
+#include "std/base/ztnoncopyable.h"
 
 namespace ZTSTD {
 
@@ -26,12 +27,10 @@ public:
 };
 
 // Both interfaces over one block of the run-time library's general heap.
-class CMemoryChunk : public MemoryChunk, public MemoryChunk2 {
+class CMemoryChunk : public MemoryChunk, public MemoryChunk2, NonCopyable {
 public:
     // Content not initialised; "ZTSTD" 1183 when the block cannot be had.
     explicit CMemoryChunk(size_t nSize);
-    CMemoryChunk(const CMemoryChunk&) = delete;
-    CMemoryChunk& operator=(const CMemoryChunk&) = delete;
 
     void* GetDataPtr() override { return m_pData; }
     size_t GetDataSize() override { return m_nSize; }
