@@ -9,17 +9,20 @@
 
 namespace ZTSTD {
 
-class MemoryChunk : public ZTBase {
+// The first two slots of every counted block of bytes after the counting
+// (and query) slots of Base: where the bytes are and how many there are.
+template <class Base, class Size>
+class DataBlock : public Base {
 public:
     virtual void* GetDataPtr() = 0;
-    virtual size_t GetDataSize() = 0;
+    virtual Size GetDataSize() = 0;
 };
 
+class MemoryChunk : public DataBlock<ZTBase, size_t> {};
+
 // Answers "ZTSTD::ZTBaseQI" and "ZTSTD::MemoryChunk2".
-class MemoryChunk2 : public ZTBaseQI {
+class MemoryChunk2 : public DataBlock<ZTBaseQI, size_t> {
 public:
-    virtual void* GetDataPtr() = 0;
-    virtual size_t GetDataSize() = 0;
     // Keeps the first min(old, new) bytes; raises "ZTSTD" 1183 when a larger
     // block cannot be had.
     virtual void Resize(size_t nSize) = 0;
