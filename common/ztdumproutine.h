@@ -7,26 +7,23 @@
 
 #include <cstddef>
 
+#include "std/base/ztnoncopyable.h"
 #include "std/base/ztunique.h"
 
 namespace ZTDUMPER {
 
 // Serialises the dump preparation and each start of the dump tool; never
 // deleted while the process runs.
-class CUserDumpCS {
+class CUserDumpCS : ZTSTD::NonCopyable {
 public:
     CUserDumpCS();
-    CUserDumpCS(const CUserDumpCS&) = delete;
-    CUserDumpCS& operator=(const CUserDumpCS&) = delete;
     void Enter();
     void Leave();
 
-    class Hold {
+    class Hold : ZTSTD::NonCopyable {
     public:
         explicit Hold(CUserDumpCS& cs) : m_cs(cs) { m_cs.Enter(); }
         ~Hold() { m_cs.Leave(); }
-        Hold(const Hold&) = delete;
-        Hold& operator=(const Hold&) = delete;
 
     private:
         CUserDumpCS& m_cs;
@@ -39,12 +36,10 @@ CUserDumpCS& GetUserDumpCS();
 
 // The thread's impersonation is dropped for the handling and put back when
 // the scope ends (also when it is left by an exception).
-class ProcessIdentity {
+class ProcessIdentity : ZTSTD::NonCopyable {
 public:
     ProcessIdentity();
     ~ProcessIdentity();
-    ProcessIdentity(const ProcessIdentity&) = delete;
-    ProcessIdentity& operator=(const ProcessIdentity&) = delete;
 
 private:
     ZTSTD::UniqueHandle m_token;

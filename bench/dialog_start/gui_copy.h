@@ -6,14 +6,14 @@
 
 #include <string>
 
+#include "std/base/ztnoncopyable.h"
+
 namespace bench {
 
-class GuiCopy {
+class GuiCopy : ZTSTD::NonCopyable {
 public:
     // Writes the copy to copyPath.
     GuiCopy(const std::wstring& consoleExe, const std::wstring& copyPath);
-    GuiCopy(const GuiCopy&) = delete;
-    GuiCopy& operator=(const GuiCopy&) = delete;
     ~GuiCopy();
 
     const std::wstring& Path() const { return m_path; }
@@ -26,11 +26,9 @@ private:
 // loader looks for every library in the program's folder first, and the
 // build's folder of a few hundred files makes each look-up cost. The folders
 // go with this object.
-class ProgramFolders {
+class ProgramFolders : ZTSTD::NonCopyable {
 public:
     ProgramFolders();
-    ProgramFolders(const ProgramFolders&) = delete;
-    ProgramFolders& operator=(const ProgramFolders&) = delete;
     ~ProgramFolders();
 
     // A new folder under this object's, with a trailing backslash.

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "std/base/ztnoncopyable.h"
+
 namespace bench {
 
 // Milliseconds from just before CreateProcessW.
@@ -25,11 +27,9 @@ struct RunTimes {
 };
 
 // Installs the hook for the calling thread; one at a time.
-class DialogWatch {
+class DialogWatch : ZTSTD::NonCopyable {
 public:
     DialogWatch();
-    DialogWatch(const DialogWatch&) = delete;
-    DialogWatch& operator=(const DialogWatch&) = delete;
     ~DialogWatch();
 
     RunTimes Run(const std::wstring& exe, const std::wstring& arguments, int answerId);

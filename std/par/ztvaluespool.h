@@ -6,22 +6,20 @@
 
 #include <atomic>
 #include <new>
-#include <utility>
 
 #include "std/base/ztbase.h"
+#include "std/base/ztnoncopyable.h"
 
 namespace ZTSTD_POOL2 {
 
 template <class T>
-class ValuesPool {
+class ValuesPool : ZTSTD::NonCopyable {
 public:
     ValuesPool() { s_pRegistered.store(this); }
     virtual ~ValuesPool() {
         ValuesPool* pSelf = this;
         s_pRegistered.compare_exchange_strong(pSelf, nullptr);
     }
-    ValuesPool(const ValuesPool&) = delete;
-    ValuesPool& operator=(const ValuesPool&) = delete;
 
     virtual void Put(T* pObject) { delete pObject; }
 
@@ -38,24 +36,16 @@ private:
 // hands the object to its class's pool; with no pool (the factory is gone)
 // the object is left as it is, neither destroyed nor recycled.
 template <class T>
-class PooledZTBaseImpl final : public T {
+class PooledZTBaseImpl final : public ZTSTD::CountedImpl<T, PooledZTBaseImpl<T>> {
 public:
-    template <class... A>
-    explicit PooledZTBaseImpl(A&&... args) : T(std::forward<A>(args)...) {}
-
-    long AddRef() override { return m_count.Increment(); }
-
-    long Release() override {
-        const long n = m_count.Decrement();
-        if (n == 0) {
-            if (ValuesPool<T>* pPool = ValuesPool<T>::GetRegistered())
-                pPool->Put(this);
-        }
-        return n;
-    }
+    using ZTSTD::CountedImpl<T, PooledZTBaseImpl<T>>::CountedImpl;
 
 private:
-    ZTSTD::RefCount m_count;
+    friend class ZTSTD::CountedImpl<T, PooledZTBaseImpl<T>>;
+    void OnLastRelease() {
+        if (ValuesPool<T>* pPool = ValuesPool<T>::GetRegistered())
+            pPool->Put(this);
+    }
 };
 
 }  // namespace ZTSTD_POOL2

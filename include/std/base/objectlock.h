@@ -3,14 +3,13 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
+#include "std/base/ztnoncopyable.h"
 
 namespace ZTSTD {
 
-class ObjectLock {
+class ObjectLock : NonCopyable {
 public:
     ObjectLock();
-    ObjectLock(const ObjectLock&) = delete;
-    ObjectLock& operator=(const ObjectLock&) = delete;
 
     void Allow();
     // Returns whether the lock was allowed before.
@@ -19,12 +18,10 @@ public:
     void WaitUnused();
 
     // Enters when the lock is allowed; what a refused caller does is its own choice.
-    class Guard {
+    class Guard : NonCopyable {
     public:
         explicit Guard(ObjectLock& lock);
         ~Guard();
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
         bool IsEntered() const { return m_bEntered; }
 
     private:

@@ -60,27 +60,43 @@ private:
 };
 
 // Gives T (an interface or a class) the count and the AddRef/Release bodies.
-// The count starts at 1: a new object carries its creator's reference.
-template <class T, int = 1>
-class ZTBaseImpl : public T {
+// The count starts at 1: a new object carries its creator's reference. The
+// release that takes it to 0 hands the object to Owner::OnLastRelease, the
+// one thing the counting templates do differently.
+template <class T, class Owner>
+class CountedImpl : public T {
 public:
     template <class... A>
-    explicit ZTBaseImpl(A&&... args) : T(std::forward<A>(args)...) {}
+    explicit CountedImpl(A&&... args) : T(std::forward<A>(args)...) {}
 
     long AddRef() override { return m_count.Increment(); }
 
     long Release() override {
         const long n = m_count.Decrement();
         if (n == 0)
-            delete this;
+            static_cast<Owner*>(this)->OnLastRelease();
         return n;
     }
+
+protected:
+    ~CountedImpl() override = default;
+
+private:
+    RefCount m_count;
+};
+
+// The count over T; the last release deletes the object.
+template <class T, int N = 1>
+class ZTBaseImpl : public CountedImpl<T, ZTBaseImpl<T, N>> {
+public:
+    using CountedImpl<T, ZTBaseImpl<T, N>>::CountedImpl;
 
 protected:
     ~ZTBaseImpl() override = default;
 
 private:
-    RefCount m_count;
+    friend class CountedImpl<T, ZTBaseImpl<T, N>>;
+    void OnLastRelease() { delete this; }
 };
 
 // The same for a concrete class with several interfaces: the one override

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "std/base/ztnoncopyable.h"
+
 // The process's instance suffix: the one set explicitly when not empty,
 // otherwise the marker suffix. Empty for the main installation.
 std::wstring ZTSTD_GetLlSuffix();
@@ -33,12 +35,10 @@ std::wstring GetFileMarkerSuffix();
 std::wstring ReadMarkerSuffixFile(const std::wstring& wstrPath);
 
 // Scope with the suffix "ztfoc" (the failover-cluster file locks' set-up).
-class AutoFocSuffix {
+class AutoFocSuffix : NonCopyable {
 public:
     AutoFocSuffix();
     ~AutoFocSuffix();
-    AutoFocSuffix(const AutoFocSuffix&) = delete;
-    AutoFocSuffix& operator=(const AutoFocSuffix&) = delete;
 
 private:
     std::wstring m_wstrSaved;

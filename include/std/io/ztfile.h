@@ -8,6 +8,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/ztbase.h"
+#include "std/memory/ztmemchunk.h"
 
 namespace ZTSTD {
 
@@ -45,11 +46,7 @@ enum : uint32_t {
 };
 
 // A mapped region of a file; it stays valid after its file is released.
-class FileMapping : public ZTBase {
-public:
-    virtual void* GetDataPtr() = 0;
-    virtual uint64_t GetDataSize() = 0;
-};
+class FileMapping : public DataBlock<ZTBase, uint64_t> {};
 
 class File : public ZTBase {
 public:

@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "std/base/ztnoncopyable.h"
+
 namespace ZTSTD {
 // A digest state, wiped when it goes out of scope.
-class MD5State {
+class MD5State : NonCopyable {
 public:
     MD5State();
-    MD5State(const MD5State&) = delete;
-    MD5State& operator=(const MD5State&) = delete;
     ~MD5State();
 
     MD5_CTX m_ctx;

@@ -5,20 +5,24 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/ztbase.h"
+#include "std/base/ztnoncopyable.h"
 
 namespace ZTSTD {
 
-class MemoryChunk : public ZTBase {
+// The first two slots of every counted block of bytes after the counting
+// (and query) slots of Base: where the bytes are and how many there are.
+template <class Base, class Size>
+class DataBlock : public Base {
 public:
     virtual void* GetDataPtr() = 0;
-    virtual size_t GetDataSize() = 0;
+    virtual Size GetDataSize() = 0;
 };
 
+class MemoryChunk : public DataBlock<ZTBase, size_t> {};
+
 // Answers "ZTSTD::ZTBaseQI" and "ZTSTD::MemoryChunk2".
-class MemoryChunk2 : public ZTBaseQI {
+class MemoryChunk2 : public DataBlock<ZTBaseQI, size_t> {
 public:
-    virtual void* GetDataPtr() = 0;
-    virtual size_t GetDataSize() = 0;
     // Keeps the first min(old, new) bytes; raises "ZTSTD" 1183 when a larger
     // block cannot be had.
     virtual void Resize(size_t nSize) = 0;
@@ -26,12 +30,10 @@ public:
 };
 
 // Both interfaces over one block of the run-time library's general heap.
-class CMemoryChunk : public MemoryChunk, public MemoryChunk2 {
+class CMemoryChunk : public MemoryChunk, public MemoryChunk2, NonCopyable {
 public:
     // Content not initialised; "ZTSTD" 1183 when the block cannot be had.
     explicit CMemoryChunk(size_t nSize);
-    CMemoryChunk(const CMemoryChunk&) = delete;
-    CMemoryChunk& operator=(const CMemoryChunk&) = delete;
 
     void* GetDataPtr() override { return m_pData; }
     size_t GetDataSize() override { return m_nSize; }

@@ -18,20 +18,24 @@
 
 namespace ZTPAR {
 
-// Error codes of module "ZTPAR".
+// Error codes of module "ZTPAR" and their message texts, one row each: the
+// codes below and the module's message table are both made from these rows.
+#define ZTPAR_ERROR_ROWS(ROW)                                               \
+    ROW(WrongName, 1041, L"Wrong name of parameter \"%ls\"")                \
+    ROW(WrongType, 1042, L"Wrong type of parameter \"%ls\" value")          \
+    ROW(AlreadyExists, 1043, L"Parameter with name \"%ls\" already exists") \
+    ROW(DoesNotExist, 1044, L"Parameter with name \"%ls\" does not exist")  \
+    ROW(WrongValue, 1045, L"Wrong value")                                   \
+    ROW(WrongBinaryBuffer, 1046, L"Wrong buffer for BinaryValue")           \
+    ROW(WrongDate, 1047, L"Wrong date value \"%ls\"")                       \
+    ROW(WrongFreeCallback, 1048, L"Wrong callback to free buffer")          \
+    ROW(WrongParams, 1049, L"Wrong params value")                           \
+    ROW(WrongArray, 1050, L"Wrong array value")
+
 namespace ZTPAR_ERR {
-enum : int {
-    WrongName = 1041,
-    WrongType = 1042,
-    AlreadyExists = 1043,
-    DoesNotExist = 1044,
-    WrongValue = 1045,
-    WrongBinaryBuffer = 1046,
-    WrongDate = 1047,
-    WrongFreeCallback = 1048,
-    WrongParams = 1049,
-    WrongArray = 1050,
-};
+#define ZTPAR_ERROR_CODE(name, code, text) name = code,
+enum : int { ZTPAR_ERROR_ROWS(ZTPAR_ERROR_CODE) };
+#undef ZTPAR_ERROR_CODE
 }  // namespace ZTPAR_ERR
 
 class Params : public ZTSTD::ZTBaseQI {

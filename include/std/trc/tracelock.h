@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "std/base/ztnoncopyable.h"
+
 namespace ZTSTDTRC {
 // The trace locks this thread holds. A critical section lets its owner in
 // again, so a trace call made while one is held (from the line writer, a
@@ -14,17 +16,15 @@ inline bool ThreadHoldsTraceLock() { return t_nTraceLocksHeld != 0; }
 
 namespace ZTSTD {
 
-class TraceCriticalSection {
+class TraceCriticalSection : NonCopyable {
 public:
     TraceCriticalSection() { InitializeCriticalSection(&m_cs); }
     ~TraceCriticalSection() { DeleteCriticalSection(&m_cs); }
-    TraceCriticalSection(const TraceCriticalSection&) = delete;
-    TraceCriticalSection& operator=(const TraceCriticalSection&) = delete;
 
     void Enter() { EnterCriticalSection(&m_cs); }
     void Leave() { LeaveCriticalSection(&m_cs); }
 
-    class Guard {
+    class Guard : NonCopyable {
     public:
         explicit Guard(TraceCriticalSection& cs) : m_cs(cs) {
             m_cs.Enter();
@@ -34,8 +34,6 @@ public:
             --ZTSTDTRC::t_nTraceLocksHeld;
             m_cs.Leave();
         }
-        Guard(const Guard&) = delete;
-        Guard& operator=(const Guard&) = delete;
 
     private:
         TraceCriticalSection& m_cs;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "std/base/ztnoncopyable.h"
 #include "stdsoap2.h"
 
 namespace ZTPAR {
@@ -11,13 +12,11 @@ namespace ZTPAR {
 // form: its namespace table, plain XML without an HTTP header on input,
 // nesting bounded so that hostile input cannot exhaust the stack. Releasing
 // it has the runtime free everything the context made, then the context.
-class CSoapContext {
+class CSoapContext : ZTSTD::NonCopyable {
 public:
     // "ZTSTD" 1183 when the context cannot be made.
     CSoapContext();
     ~CSoapContext();
-    CSoapContext(const CSoapContext&) = delete;
-    CSoapContext& operator=(const CSoapContext&) = delete;
 
     struct soap* Get() const { return m_pSoap; }
     // Set by the context's ignore hook when a "data" element was dropped:
