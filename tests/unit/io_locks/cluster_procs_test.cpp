@@ -231,10 +231,8 @@ TEST_F(ClusterProcs, EightNodesProcessesStartedTogetherAgreeOnOneId) {
     std::vector<std::optional<agentdrv::ChildProcess>> children;
     std::vector<HANDLE> vecReads;
     for (int i = 0; i < 8; ++i) {
-        SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
         HANDLE hRead = nullptr, hWrite = nullptr;
-        ASSERT_TRUE(CreatePipe(&hRead, &hWrite, &sa, 0));
-        SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+        ASSERT_TRUE(testsupport::OutputPipe(hRead, hWrite));
         agentdrv::StartOptions options;
         options.arguments = L"nodeid";
         options.environment = env;
@@ -245,12 +243,7 @@ TEST_F(ClusterProcs, EightNodesProcessesStartedTogetherAgreeOnOneId) {
     }
     std::vector<std::string> vecIds;
     for (HANDLE hRead : vecReads) {
-        std::string strOut;
-        char buf[4096];
-        DWORD dwRead = 0;
-        while (ReadFile(hRead, buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
-            strOut.append(buf, dwRead);
-        CloseHandle(hRead);
+        const std::string strOut = testsupport::ReadToEndAndClose(hRead);
         vecIds.push_back(strOut.substr(0, strOut.find('\n')));
     }
     for (auto& child : children)
