@@ -18,6 +18,7 @@
 #include "std/io/ztfilesem.h"
 #include "std/io/ztpath.h"
 #include "support/child_run.h"
+#include "support/killed_holder.h"
 #include "support/new_filesem.h"
 #include "support/trace_capture.h"
 #include "tests/driver/child_process.h"
@@ -100,9 +101,7 @@ TEST_F(FileSemProcs, AnExclusiveHolderBlocksSharedRequests) {
 
 TEST_F(FileSemProcs, AKilledHolderLetsTheNextIn) {
     const std::wstring wstrLock = Path(L"killed.lock");
-    Holder holder(false, wstrLock);
-    ASSERT_TRUE(holder.IsHolding());
-    holder.Kill();
+    ASSERT_NO_FATAL_FAILURE(testsupport::KillWhileHolding<Holder>(false, wstrLock));
     Sem p = NewSem(wstrLock);
     p->Enter(false, 5000);
     EXPECT_EQ(0, p->GetLockMode());
