@@ -43,15 +43,9 @@ struct RestartRequest {
 };
 
 // ombrel.exe started on a request and its prompt once it is up and idle.
-struct RunningPrompt {
-    ChildProcess child;
-    HWND window = nullptr;
+struct RunningPrompt : RunningOmbrel {
+    using RunningOmbrel::RunningOmbrel;
 
-    explicit RunningPrompt(const Request& request) : child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id()}) {
-        window = WaitForWindow(child, {.className = L"#32770"});
-    }
-
-    std::optional<DWORD> ExitCode(DWORD timeoutMs = kExitTimeoutMs) { return child.Wait(timeoutMs); }
     bool Visible() const { return IsWindowVisible(window) != FALSE; }
     bool CountdownShown() const { return Control(window, IDC_RESTART_SECONDS_LEFT).visible; }
 };
