@@ -74,18 +74,7 @@ struct BlockingRequest {
     }
 };
 
-// ombrel.exe started on a request and its dialog once it is up and idle.
-struct RunningDialog {
-    ChildProcess child;
-    HWND window = nullptr;
-
-    explicit RunningDialog(const Request& request)
-        : child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id()}) {
-        window = WaitForWindow(child, {.className = L"#32770"});
-    }
-
-    std::optional<DWORD> ExitCode() { return child.Wait(kExitTimeoutMs); }
-};
+using RunningDialog = RunningOmbrel;
 
 
 // The widths of every column of the dialog's list.

@@ -48,6 +48,13 @@ public:
 
     std::optional<DWORD> Wait(DWORD timeoutMs = kExitTimeoutMs) { return m_child->Wait(timeoutMs); }
 
+    // OK, pressed the given way, ends the program with 0.
+    void ExpectOkEndsWithZero(PressWay way = PressWay::Click)
+    {
+        PressButton(m_dialog, IDC_MESSAGE_OK, way);
+        EXPECT_EQ(std::optional<DWORD>(0), Wait());
+    }
+
 private:
     Request m_request;
     std::optional<ChildProcess> m_child;
@@ -90,12 +97,12 @@ TEST(MessageDialog, ShowsTheRequestsTexts)
          L"\u65e5\u672c\u8a9e \u00e9\u00e8"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         MessageRun run(c.caption, c.text);
-        ASSERT_NE(nullptr, run.Dialog()) << c.what;
-        EXPECT_EQ(std::wstring(c.shownCaption), WindowText(run.Dialog())) << c.what;
-        EXPECT_EQ(std::wstring(c.shownText), Control(run.Dialog(), IDC_MESSAGE_TEXT).text) << c.what;
-        PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
-        EXPECT_EQ(std::optional<DWORD>(0), run.Wait()) << c.what;
+        ASSERT_NE(nullptr, run.Dialog());
+        EXPECT_EQ(std::wstring(c.shownCaption), WindowText(run.Dialog()));
+        EXPECT_EQ(std::wstring(c.shownText), Control(run.Dialog(), IDC_MESSAGE_TEXT).text);
+        run.ExpectOkEndsWithZero();
     }
 }
 
@@ -143,18 +150,17 @@ TEST(MessageDialog, ControlsAndWindowAsTheTemplateSays)
     EXPECT_EQ(static_cast<LRESULT>(ENM_LINK | ENM_CHANGE), mask);
     EXPECT_TRUE(SendMessageW(text.hwnd, EM_GETAUTOURLDETECT, 0, 0));
 
-    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Command);
-    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+    run.ExpectOkEndsWithZero(PressWay::Command);
 }
 
 // The user closes the dialog only with its OK button: 0, however pressed.
 TEST(MessageDialog, OkEndsWithZeroEveryWay)
 {
     for (PressWay way : {PressWay::Click, PressWay::Command, PressWay::Keyboard, PressWay::Enter}) {
+        SCOPED_TRACE(PressWayName(way));
         MessageRun run;
-        ASSERT_NE(nullptr, run.Dialog()) << PressWayName(way);
-        PressButton(run.Dialog(), IDC_MESSAGE_OK, way);
-        EXPECT_EQ(std::optional<DWORD>(0), run.Wait()) << PressWayName(way);
+        ASSERT_NE(nullptr, run.Dialog());
+        run.ExpectOkEndsWithZero(way);
     }
 }
 
@@ -162,8 +168,7 @@ TEST(MessageDialog, OkByRealMouseClick_Serial)
 {
     MessageRun run;
     ASSERT_NE(nullptr, run.Dialog());
-    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::MouseInput);
-    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+    run.ExpectOkEndsWithZero(PressWay::MouseInput);
 }
 
 // Close is greyed and the hidden standard buttons are disabled: nothing but
@@ -187,8 +192,7 @@ TEST(MessageDialog, CloseEscAndHiddenButtonsDoNothing)
     PostMessageW(Control(run.Dialog(), IDC_MESSAGE_TEXT).hwnd, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(Control(run.Dialog(), IDC_MESSAGE_TEXT).hwnd, WM_KEYUP, VK_RETURN, 0xC01C0001);
     ExpectStaysUp(run, "Enter in the text");
-    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
-    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+    run.ExpectOkEndsWithZero();
 }
 
 TEST(MessageDialog, CloseBoxClickDoesNothing_Serial)
@@ -197,8 +201,7 @@ TEST(MessageDialog, CloseBoxClickDoesNothing_Serial)
     ASSERT_NE(nullptr, run.Dialog());
     ClickCloseBox(run.Dialog());
     ExpectStaysUp(run, "close box");
-    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::MouseInput);
-    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+    run.ExpectOkEndsWithZero(PressWay::MouseInput);
 }
 
 // The agent deletes the request key: the dialog goes within one 2 s check
@@ -220,8 +223,7 @@ TEST(MessageDialog, StaysWhileTheRequestStays)
     MessageRun run;
     ASSERT_NE(nullptr, run.Dialog());
     EXPECT_EQ(std::nullopt, run.Wait(4500));
-    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
-    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+    run.ExpectOkEndsWithZero();
 }
 
 namespace {
@@ -298,6 +300,5 @@ TEST(MessageDialog, Screenshot_Serial)
     ASSERT_NE(nullptr, run.Dialog());
     Sleep(300);  // painted
     EXPECT_TRUE(test::SaveWindowScreenshot(run.Dialog(), L"messagedlg"));
-    PressButton(run.Dialog(), IDC_MESSAGE_OK, PressWay::Click);
-    EXPECT_EQ(std::optional<DWORD>(0), run.Wait());
+    run.ExpectOkEndsWithZero();
 }

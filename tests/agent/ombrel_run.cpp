@@ -20,6 +20,11 @@ Shown Classify(HWND window) {
 
 }  // namespace
 
+RunningOmbrel::RunningOmbrel(const Request& request)
+    : child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id()}) {
+    window = WaitForWindow(child, {.className = L"#32770"});
+}
+
 std::wstring Text(HWND window, int id) { return Control(window, id).text; }
 
 void ExpectTexts(HWND window, std::initializer_list<ExpectedText> texts) {

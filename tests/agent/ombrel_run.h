@@ -4,6 +4,7 @@
 // whose OK gives 0 like every quiet ending, is told apart by its window.
 #pragma once
 
+#include "tests/driver/child_process.h"
 #include "tests/driver/request.h"
 
 #include <initializer_list>
@@ -33,6 +34,16 @@ DWORD AnsweredExitCode(Shown shown);
 // Starts ombrel.exe (or the stand-in given) with the arguments, answers
 // whatever dialog it shows and waits for the end.
 Outcome RunAndAnswer(const std::wstring& arguments, const std::wstring& exe = {});
+
+// ombrel.exe started on a request and its dialog once it is up and idle.
+struct RunningOmbrel {
+    ChildProcess child;
+    HWND window = nullptr;
+
+    explicit RunningOmbrel(const Request& request);
+
+    std::optional<DWORD> ExitCode(DWORD timeoutMs = kExitTimeoutMs) { return child.Wait(timeoutMs); }
+};
 
 // The text of the dialog's control with the id.
 std::wstring Text(HWND window, int id);

@@ -18,6 +18,7 @@
 
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 using namespace agentdrv;
@@ -42,15 +43,9 @@ struct RestartRequest {
 };
 
 // ombrel.exe started on a request and its prompt once it is up and idle.
-struct RunningPrompt {
-    ChildProcess child;
-    HWND window = nullptr;
+struct RunningPrompt : RunningOmbrel {
+    using RunningOmbrel::RunningOmbrel;
 
-    explicit RunningPrompt(const Request& request) : child(OmbrelPath(), {.arguments = L"GUIID=" + request.Id()}) {
-        window = WaitForWindow(child, {.className = L"#32770"});
-    }
-
-    std::optional<DWORD> ExitCode(DWORD timeoutMs = kExitTimeoutMs) { return child.Wait(timeoutMs); }
     bool Visible() const { return IsWindowVisible(window) != FALSE; }
     bool CountdownShown() const { return Control(window, IDC_RESTART_SECONDS_LEFT).visible; }
 };
@@ -69,6 +64,15 @@ bool HoldsFor(const std::function<bool()>& condition, DWORD periodMs) {
     return !WaitUntil([&] { return !condition(); }, periodMs);
 }
 
+
+// What the template shows where the request gives no text.
+const std::initializer_list<ExpectedText> kTemplateTexts = {
+    {IDC_RESTART_QUESTION, L""},
+    {IDC_RESTART_QUESTION_STATIC, L"OS restart is required"},
+    {IDC_RESTART_BTN_RESTART, L"Restart"},
+    {IDC_RESTART_BTN_POSTPONE, L"Postpone"},
+    {IDC_RESTART_TIME_LEFT_MSG, L"Seconds left:"},
+};
 
 void ExpectRestartAnswer(RunningPrompt& prompt, PressWay way = PressWay::Click) {
     PressButton(prompt.window, IDC_RESTART_BTN_RESTART, way);
@@ -90,24 +94,27 @@ TEST(RestartPrompt, ShowsTheRequestTextsCentredAndTopMost) {
     // Long enough for the question's scroll bar to show.
     std::wstring questionText = L"Updates were installed.";
     for (int line = 1; line <= 20; ++line) questionText += L"\r\nLine " + std::to_wstring(line);
+    // Each text the request gives and the control that shows it.
+    const struct {
+        const wchar_t* szwName;
+        int id;
+        std::wstring wstrText;
+    } texts[] = {
+        {L"ZTRVK_SHUTDOWN_ASK_QUESTION", IDC_RESTART_QUESTION, questionText},
+        {L"ZTRVK_SHUTDOWN_ASK_QUESTION_STATIC", IDC_RESTART_QUESTION_STATIC, L"A restart is needed"},
+        {L"ZTRVK_SHUTDOWN_BTN_RESTART", IDC_RESTART_BTN_RESTART, L"&Restart now"},
+        {L"ZTRVK_SHUTDOWN_BTN_DELAY", IDC_RESTART_BTN_POSTPONE, L"Later"},
+        {L"ZTRVK_SHUTDOWN_FORCE_TIME_LEFT_MSG", IDC_RESTART_TIME_LEFT_MSG, L"Restart in:"},
+    };
     RestartRequest r;
-    r.request.SetString(L"ZTRVK_SHUTDOWN_ASK_CAPTION", L"Contoso maintenance")
-        .SetString(L"ZTRVK_SHUTDOWN_ASK_QUESTION", questionText)
-        .SetString(L"ZTRVK_SHUTDOWN_ASK_QUESTION_STATIC", L"A restart is needed")
-        .SetString(L"ZTRVK_SHUTDOWN_BTN_RESTART", L"&Restart now")
-        .SetString(L"ZTRVK_SHUTDOWN_BTN_DELAY", L"Later")
-        .SetString(L"ZTRVK_SHUTDOWN_FORCE_TIME_LEFT_MSG", L"Restart in:");
+    r.request.SetString(L"ZTRVK_SHUTDOWN_ASK_CAPTION", L"Contoso maintenance");
+    for (const auto& text : texts) r.request.SetString(text.szwName, text.wstrText);
     RunningPrompt prompt(r.request);
     ASSERT_NE(nullptr, prompt.window);
 
     EXPECT_EQ(L"Contoso maintenance", WindowText(prompt.window));
-    EXPECT_EQ(questionText, Text(prompt.window, IDC_RESTART_QUESTION));
-    ExpectTexts(prompt.window, {
-         {IDC_RESTART_QUESTION_STATIC, L"A restart is needed"},
-         {IDC_RESTART_BTN_RESTART, L"&Restart now"},
-         {IDC_RESTART_BTN_POSTPONE, L"Later"},
-         {IDC_RESTART_TIME_LEFT_MSG, L"Restart in:"},
-         {IDC_RESTART_SECONDS_LEFT, L"60"}});
+    for (const auto& text : texts) EXPECT_EQ(text.wstrText, Text(prompt.window, text.id)) << "control " << text.id;
+    EXPECT_EQ(L"60", Text(prompt.window, IDC_RESTART_SECONDS_LEFT));
 
     const ControlInfo question = Control(prompt.window, IDC_RESTART_QUESTION);
     EXPECT_EQ(L"RichEdit20W", question.className);
@@ -149,12 +156,7 @@ TEST(RestartPrompt, TemplateTextsWhereTheRequestHasNone) {
         RunningPrompt prompt(r.request);
         ASSERT_NE(nullptr, prompt.window);
         EXPECT_EQ(L"Zemtrak Pardix", WindowText(prompt.window));
-        ExpectTexts(prompt.window, {
-             {IDC_RESTART_QUESTION, L""},
-             {IDC_RESTART_QUESTION_STATIC, L"OS restart is required"},
-             {IDC_RESTART_BTN_RESTART, L"Restart"},
-             {IDC_RESTART_BTN_POSTPONE, L"Postpone"},
-             {IDC_RESTART_TIME_LEFT_MSG, L"Seconds left:"}});
+        ExpectTexts(prompt.window, kTemplateTexts);
         ExpectRestartAnswer(prompt);
     }
 }

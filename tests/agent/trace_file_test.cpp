@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_path.h"
+#include "support/temp_folder_test.h"
 #include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -22,20 +22,13 @@ using agentdrv::Request;
 using agentdrv::RegValue;
 
 // The Debug key is machine-wide, so these runs are alone (_Serial).
-class TraceFile_Serial : public ::testing::Test {
+class TraceFile_Serial : public TempFolderTest {
 protected:
-    void SetUp() override {
-        m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-trace-");
-        ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
-    }
-    void TearDown() override {
-        DeleteFileW(LogPath().c_str());
-        RemoveDirectoryW(m_wstrRoot.c_str());
-    }
+    TraceFile_Serial() : TempFolderTest(L"ombrel-trace-") {}
 
     void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
-    std::wstring LogPath() const { return m_wstrRoot + L"\\$ombrel.log"; }
+    std::wstring LogPath() const { return m_wstrFolder + L"\\$ombrel.log"; }
 
     // Runs a request of a mode that shows nothing, with the temporary root
     // pointed at the test's folder and two secrets whose names differ in case.
@@ -43,7 +36,7 @@ protected:
         Request request;
         request.Set(RegValue::Dword(L"ZTRVK_MSG_MODE", 3));
         std::wstring wstrEnv = agentdrv::EnvironmentBlock(
-            {{L"TMP", m_wstrRoot}, {L"TEMP", m_wstrRoot}, {L"DB_PASSWORD", L"upper-secret-value"}});
+            {{L"TMP", m_wstrFolder}, {L"TEMP", m_wstrFolder}, {L"DB_PASSWORD", L"upper-secret-value"}});
         // The block may hold both spellings even though one process's own
         // environment calls cannot make them.
         wstrEnv.pop_back();
@@ -77,7 +70,6 @@ protected:
         return l.compare(i, wcslen(szwLevelModule), szwLevelModule) == 0;
     }
 
-    std::wstring m_wstrRoot;
     testsupport::ScopedTraceLevel m_traceLevel;
 };
 
@@ -103,7 +95,7 @@ TEST_F(TraceFile_Serial, TraceLevelWritesTheLogInTheTemporaryRoot) {
     for (const std::wstring& l : lines) {
         bUpperMasked = bUpperMasked || l == L"DB_PASSWORD=*";
         bLowerMasked = bLowerMasked || l == L"db_password=*";
-        bTmpShown = bTmpShown || l == L"TMP=" + m_wstrRoot;
+        bTmpShown = bTmpShown || l == L"TMP=" + m_wstrFolder;
         if (HasPrefix(l, L"L4 ombrel: Starting COmbrelApp::InitInstance "))
             bStarting = true;
         if (HasPrefix(l, L"L4 ombrel: ...COmbrelApp::InitInstance  took ")) {

@@ -57,17 +57,25 @@ void SavePattern(ZTSTD::ConfigFlags* pFlags, const std::string& strPattern) {
     pFlags->SaveFlag(L"big", ZTSTD_MemoryChunkFromData(strPattern.data(), strPattern.size()).Get());
 }
 
+// What the writer and the reader of the big flag share: the section's
+// storage and the two patterns the writer alternates.
+struct PatternFlags {
+    explicit PatternFlags(const wchar_t* szwSection) : pFlags(Storage(szwSection)) {}
+
+    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags;
+    const std::string strA = Pattern(false);
+    const std::string strB = Pattern(true);
+};
+
 int Writer(const wchar_t* szwSection, const wchar_t* szwReady) {
     ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
     if (!hReady)
         return 2;
-    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags = Storage(szwSection);
-    const std::string strA = Pattern(false);
-    const std::string strB = Pattern(true);
+    const PatternFlags flags(szwSection);
     SetEvent(hReady.Get());
     for (;;) {
-        SavePattern(pFlags, strA);
-        SavePattern(pFlags, strB);
+        SavePattern(flags.pFlags, flags.strA);
+        SavePattern(flags.pFlags, flags.strB);
     }
 }
 
@@ -82,17 +90,16 @@ int Reader(const wchar_t* szwSection, const wchar_t* szwStop) {
     ZTSTD::UniqueHandle hStop(OpenEventW(SYNCHRONIZE, FALSE, szwStop));
     if (!hStop)
         return 2;
-    const ZTSTD::CPointer<ZTSTD::ConfigFlags> pFlags = Storage(szwSection);
-    const std::string strA = Pattern(false);
-    const std::string strB = Pattern(true);
+    const PatternFlags flags(szwSection);
     unsigned nReads = 0, nBad = 0, nA = 0, nB = 0;
     while (WaitForSingleObject(hStop.Get(), 0) == WAIT_TIMEOUT) {
-        const ZTSTD::CPointer<ZTSTD::MemoryChunk> p = pFlags->LoadFlag(L"big", static_cast<ZTSTD::MemoryChunk*>(nullptr));
+        const ZTSTD::CPointer<ZTSTD::MemoryChunk> p =
+            flags.pFlags->LoadFlag(L"big", static_cast<ZTSTD::MemoryChunk*>(nullptr));
         ++nReads;
         const bool bSized = p && p->GetDataSize() == kPatternSize;
-        if (bSized && std::memcmp(p->GetDataPtr(), strA.data(), kPatternSize) == 0)
+        if (bSized && std::memcmp(p->GetDataPtr(), flags.strA.data(), kPatternSize) == 0)
             ++nA;
-        else if (bSized && std::memcmp(p->GetDataPtr(), strB.data(), kPatternSize) == 0)
+        else if (bSized && std::memcmp(p->GetDataPtr(), flags.strB.data(), kPatternSize) == 0)
             ++nB;
         else
             ++nBad;

@@ -26,26 +26,15 @@
 #include "std/hstd/ztinit.h"
 #include "std/io/ztfilesem.h"
 #include "std/base/ztunique.h"
+#include "tests/support/hold_until_released.h"
 #include "tests/support/lock_children.h"
 #include "tests/support/new_filesem.h"
 
 namespace {
 
+using hold_until_released::HoldFileSem;
 using lock_children::PrintLine;
 
-
-int Hold(bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
-    ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
-    ZTSTD::UniqueHandle hRelease(OpenEventW(SYNCHRONIZE, FALSE, szwRelease));
-    if (!hReady || !hRelease)
-        return 2;
-    ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
-    pSem->Enter(bShared, -1);
-    SetEvent(hReady.Get());
-    WaitForSingleObject(hRelease.Get(), INFINITE);
-    pSem->Leave();
-    return 0;
-}
 
 bool ReadCounter(HANDLE h, unsigned& nValue) {
     char szText[32] = {};
@@ -114,7 +103,7 @@ int Mirror(const wchar_t* szwLock, const std::wstring& wstrFactory) {
 int Run(int argc, wchar_t** argv) {
     const std::wstring wstrMode = argc > 1 ? argv[1] : L"";
     if (wstrMode == L"hold" && argc == 6)
-        return Hold(std::wstring(argv[2]) == L"shared", argv[3], argv[4], argv[5]);
+        return HoldFileSem(std::wstring(argv[2]) == L"shared", argv[3], argv[4], argv[5]);
     if (wstrMode == L"cycles" && argc == 6)
         return Cycles(argv[2], argv[3], argv[4], _wtoi(argv[5]));
     if (wstrMode == L"mirror" && (argc == 3 || argc == 4))

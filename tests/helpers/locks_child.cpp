@@ -40,6 +40,7 @@
 #include "std/io/ztio/ztfilesemimpl.h"
 #include "std/io/ztsmartlock.h"
 #include "tests/helpers/locks_shared.h"
+#include "tests/support/hold_until_released.h"
 #include "tests/support/lock_children.h"
 #include "tests/support/new_filesem.h"
 
@@ -49,25 +50,16 @@ using lock_children::PrintLine;
 
 
 int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
-    ZTSTD::UniqueHandle hReady(OpenEventW(EVENT_MODIFY_STATE, FALSE, szwReady));
-    ZTSTD::UniqueHandle hRelease(OpenEventW(SYNCHRONIZE, FALSE, szwRelease));
-    if (!hReady || !hRelease)
-        return 2;
-    if (bSmart) {
-        ZTSTD::CPointer<ZTSTD::SmartFileLock> pLock;
-        ZTSTD_CreateSmartFileLock(szwLock, &pLock);
-        pLock->Lock(!bShared, -1);
-        SetEvent(hReady.Get());
-        WaitForSingleObject(hRelease.Get(), INFINITE);
-        pLock->Unlock();
-    } else {
-        ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
-        pSem->Enter(bShared, -1);
-        SetEvent(hReady.Get());
-        WaitForSingleObject(hRelease.Get(), INFINITE);
-        pSem->Leave();
-    }
-    return 0;
+    if (!bSmart)
+        return hold_until_released::HoldFileSem(bShared, szwLock, szwReady, szwRelease);
+    ZTSTD::CPointer<ZTSTD::SmartFileLock> pLock;
+    return hold_until_released::HoldUntilReleased(
+        szwReady, szwRelease,
+        [&] {
+            ZTSTD_CreateSmartFileLock(szwLock, &pLock);
+            pLock->Lock(!bShared, -1);
+        },
+        [&] { pLock->Unlock(); });
 }
 
 int Probe(const wchar_t* szwLock) {

@@ -20,6 +20,27 @@ inline std::wstring OwnFolder() {
     return agentdrv::OwnModuleDir();
 }
 
+// A pipe for a child's standard output: the write end is inherited, the read
+// end stays with the test.
+inline bool OutputPipe(HANDLE& hRead, HANDLE& hWrite) {
+    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
+    if (!CreatePipe(&hRead, &hWrite, &sa, 0))
+        return false;
+    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+    return true;
+}
+
+// Everything the pipe gives until every writer has closed it; closes the read end.
+inline std::string ReadToEndAndClose(HANDLE hRead) {
+    std::string strOut;
+    char buf[4096];
+    DWORD dwRead = 0;
+    while (ReadFile(hRead, buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
+        strOut.append(buf, dwRead);
+    CloseHandle(hRead);
+    return strOut;
+}
+
 struct ChildResult {
     DWORD dwExitCode = 0xFFFFFFFF;
     std::vector<std::wstring> vecLines;
@@ -29,13 +50,11 @@ struct ChildResult {
 inline ChildResult RunChild(const std::wstring& wstrExe, const std::wstring& wstrArgs,
                             const wchar_t* pEnvBlock = nullptr) {
     ChildResult result;
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
     HANDLE hRead = nullptr, hWrite = nullptr;
-    if (!CreatePipe(&hRead, &hWrite, &sa, 0)) {
+    if (!OutputPipe(hRead, hWrite)) {
         ADD_FAILURE() << "CreatePipe failed: " << GetLastError();
         return result;
     }
-    SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
 
     agentdrv::StartOptions options;
     options.fullCommandLine = L"\"" + wstrExe + L"\" " + wstrArgs;
@@ -57,12 +76,7 @@ inline ChildResult RunChild(const std::wstring& wstrExe, const std::wstring& wst
     }
     CloseHandle(hWrite);
 
-    std::string strOut;
-    char buf[4096];
-    DWORD dwRead = 0;
-    while (ReadFile(hRead, buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
-        strOut.append(buf, dwRead);
-    CloseHandle(hRead);
+    const std::string strOut = ReadToEndAndClose(hRead);
     const std::optional<DWORD> exitCode = child->Wait(30000);
     EXPECT_TRUE(exitCode.has_value()) << "the child did not end within 30 s";
     result.dwExitCode = exitCode.value_or(STILL_ACTIVE);

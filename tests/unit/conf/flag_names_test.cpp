@@ -2,6 +2,9 @@
 // storage keeps for itself.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "std/conf/ztconfigflags.h"
 #include "std/conf/ztflagstorages.h"
 #include "tests/support/error_check.h"
@@ -9,38 +12,29 @@
 namespace {
 
 TEST(ConfigFlagNames, PlainFileNamesOnly) {
+    // The names of each answer: valid for both media, for the registry only,
+    // for neither.
     const struct {
-        const wchar_t* szwName;
         bool bValid;
         bool bValidInFiles;
-    } rows[] = {
-        {L"Port", true, true},
-        {L"696BFB77-0255-4569-803B-700A30575297", true, true},
-        {L"a b.c", true, true},
-        {L"~", true, true},
-        {L"~a", true, true},
-        {L".lock2", true, true},
-        {L".lock", true, false},   // the folder's lock file
-        {L".LOCK", true, false},   // the same file
-        {L"~Port~", true, false},  // the temporary file of Port
-        {L"", false, false},
-        {nullptr, false, false},
-        {L"a/b", false, false},
-        {L"a\\b", false, false},
-        {L"a\tb", false, false},
-        {L"a?b", false, false},
-        {L"a\"b", false, false},
-        {L"a<b", false, false},
+        std::vector<const wchar_t*> vecNames;
+    } classes[] = {
+        {true, true, {L"Port", L"696BFB77-0255-4569-803B-700A30575297", L"a b.c", L"~", L"~a", L".lock2"}},
+        // The folder's lock file, in either case, and the temporary file of Port.
+        {true, false, {L".lock", L".LOCK", L"~Port~"}},
+        {false, false, {L"", nullptr, L"a/b", L"a\\b", L"a\tb", L"a?b", L"a\"b", L"a<b"}},
     };
-    for (const auto& row : rows) {
-        const wchar_t* szwShown = row.szwName ? row.szwName : L"(null)";
-        EXPECT_EQ(row.bValid, ZTSTD::IsValidConfigFlagName(row.szwName)) << szwShown;
-        const testsupport::RaisedError error =
-            testsupport::CatchError([&] { ZTSTD::ConfFlags::CheckFileFlagName(row.szwName); });
-        EXPECT_EQ(!row.bValidInFiles, error.bRaised) << szwShown;
-        if (error.bRaised) {
-            EXPECT_EQ(1187, error.nCode) << szwShown;
-            EXPECT_NE(std::wstring::npos, error.wstrMessage.find(L"szwName")) << error.wstrMessage;
+    for (const auto& names : classes) {
+        for (const wchar_t* szwName : names.vecNames) {
+            const wchar_t* szwShown = szwName ? szwName : L"(null)";
+            EXPECT_EQ(names.bValid, ZTSTD::IsValidConfigFlagName(szwName)) << szwShown;
+            const testsupport::RaisedError error =
+                testsupport::CatchError([&] { ZTSTD::ConfFlags::CheckFileFlagName(szwName); });
+            EXPECT_EQ(!names.bValidInFiles, error.bRaised) << szwShown;
+            if (error.bRaised) {
+                EXPECT_EQ(1187, error.nCode) << szwShown;
+                EXPECT_NE(std::wstring::npos, error.wstrMessage.find(L"szwName")) << error.wstrMessage;
+            }
         }
     }
 }

@@ -15,13 +15,7 @@ namespace {
 using ZTSTD::ConfigFlagsMediumFacts;
 
 ConfigFlagsMediumFacts Facts(const wchar_t* szwSuffix, int nTqpMode, int nClusterMode, bool bCloud, bool bAa) {
-    ConfigFlagsMediumFacts facts;
-    facts.wstrSuffix = szwSuffix;
-    facts.nTqpMode = nTqpMode;
-    facts.nClusterMode = nClusterMode;
-    facts.bCloudStorageTest = bCloud;
-    facts.bAaCluster = bAa;
-    return facts;
+    return {szwSuffix, nTqpMode, nClusterMode, bCloud, bAa};
 }
 
 TEST(ConfigFlagsMedium, TestInstallationFirstThenEachSwitch) {

@@ -36,28 +36,27 @@ protected:
     std::wstring m_wstrFile = m_folder.Path() + L"text.txt";
 };
 
-WideLines ReadAllWide(ZTSTD::TextFileLineReader* pReader, size_t nMax) {
-    WideLines lines;
+// Up to nMax lines through one of the two reading calls, each with IsEof after it.
+template <class String>
+std::vector<std::pair<String, bool>> ReadAll(ZTSTD::TextFileLineReader* pReader, size_t nMax,
+                                             void (ZTSTD::TextFileLineReader::*pfnReadLine)(String&)) {
+    std::vector<std::pair<String, bool>> lines;
     while (lines.size() < nMax) {
-        std::wstring wstrLine;
-        pReader->ReadLine(wstrLine);
-        lines.emplace_back(wstrLine, pReader->IsEof());
+        String line;
+        (pReader->*pfnReadLine)(line);
+        lines.emplace_back(line, pReader->IsEof());
         if (pReader->IsEof())
             break;
     }
     return lines;
 }
 
+WideLines ReadAllWide(ZTSTD::TextFileLineReader* pReader, size_t nMax) {
+    return ReadAll(pReader, nMax, &ZTSTD::TextFileLineReader::ReadLine);
+}
+
 NarrowLines ReadAllNarrow(ZTSTD::TextFileLineReader* pReader, size_t nMax) {
-    NarrowLines lines;
-    while (lines.size() < nMax) {
-        std::string strLine;
-        pReader->ReadLineA(strLine);
-        lines.emplace_back(strLine, pReader->IsEof());
-        if (pReader->IsEof())
-            break;
-    }
-    return lines;
+    return ReadAll(pReader, nMax, &ZTSTD::TextFileLineReader::ReadLineA);
 }
 
 std::string Bytes(const char* p, size_t n) { return std::string(p, n); }

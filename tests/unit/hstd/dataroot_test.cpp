@@ -14,6 +14,7 @@
 #include "unit/hstd/dataroots_fixture.h"
 #include "support/trace_capture.h"
 #include "support/child_run.h"
+#include "tests/driver/file_text.h"
 
 namespace {
 
@@ -228,15 +229,7 @@ TEST(Switches, OncePerProcessAndNodeLocalRoot) {
         ScopedEnv temp("TEMP", strOwnTemp.c_str());
         result = testsupport::RunChild(testsupport::OwnFolder() + L"suffix_report_child.exe", L"aa");
     }
-    std::string strId(64, '\0');
-    HANDLE h = CreateFileW((wstrOwnTemp + L"\\ZTK8S_LOCALNODE_ID").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                           OPEN_EXISTING, 0, nullptr);
-    DWORD dwRead = 0;
-    if (h != INVALID_HANDLE_VALUE) {
-        ReadFile(h, strId.data(), 64, &dwRead, nullptr);
-        CloseHandle(h);
-    }
-    strId.resize(dwRead);
+    const std::string strId = agentdrv::ReadFileBytes(wstrOwnTemp + L"\\ZTK8S_LOCALNODE_ID");
     for (const wchar_t* szw : {L"\\ZTK8S_LOCALNODE_ID", L"\\ZTK8S_LOCALNODE_ID.lck"})
         DeleteFileW((wstrOwnTemp + szw).c_str());
     RemoveDirectoryW(wstrOwnTemp.c_str());

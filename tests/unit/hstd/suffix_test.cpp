@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "std/hstd/ztcomponentkey.h"
@@ -79,32 +80,36 @@ TEST(SuffixChild, MarkerBesideTheExecutable) {
 }
 
 TEST_F(FrameworkWithSuffix, SuffixDecidesModesAndRegistryRoot) {
+    // The suffixes that give each set of modes, with the registry root of each.
     const struct {
-        const wchar_t* szwSuffix;
         int nClusterMode;
         bool bFoc;
         int nHosted;
-        const wchar_t* szwRoot;
-    } rows[] = {
-        {L"", 0, false, 0, L"Software\\ZemtrakLab\\Components\\34"},
-        {L"ztfoc", 2, true, 0, L"Software\\ZemtrakLab\\Components\\34_ztfoc"},
-        {L"ztfoc1", 2, true, 0, L"Software\\ZemtrakLab\\Components\\34_ztfoc1"},
-        {L"cluster", 1, true, 0, L"Software\\ZemtrakLab\\Components\\34_cluster"},
-        {L"Cluster", 0, false, 0, L"Software\\ZemtrakLab\\Components\\34_Cluster"},
-        {L"Ztfoc1", 0, false, 0, L"Software\\ZemtrakLab\\Components\\34_Ztfoc1"},
-        {L"cluster2", 0, false, 0, L"Software\\ZemtrakLab\\Components\\34_cluster2"},
-        {L"ZTTST", 0, false, 0, L"Software\\ztcvsecret\\"},
-        {L"ZTTST1", 0, false, 0, L"Software\\ZemtrakLab\\Components\\34_ZTTST1"},
-        {L"hostedinst3", 0, false, 2, L"Software\\ZemtrakLab\\Components\\34_hostedinst3"},
-        {L"hostedtqp0a", 0, false, 1, L"Software\\ZemtrakLab\\Components\\34_hostedtqp0a"},
-        {L"hostedtqp1", 0, false, 0, L"Software\\ZemtrakLab\\Components\\34_hostedtqp1"},
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> vecSuffixRoots;
+    } groups[] = {
+        {0, false, 0,
+         {{L"", L"Software\\ZemtrakLab\\Components\\34"},
+          {L"Cluster", L"Software\\ZemtrakLab\\Components\\34_Cluster"},
+          {L"Ztfoc1", L"Software\\ZemtrakLab\\Components\\34_Ztfoc1"},
+          {L"cluster2", L"Software\\ZemtrakLab\\Components\\34_cluster2"},
+          {L"ZTTST", L"Software\\ztcvsecret\\"},
+          {L"ZTTST1", L"Software\\ZemtrakLab\\Components\\34_ZTTST1"},
+          {L"hostedtqp1", L"Software\\ZemtrakLab\\Components\\34_hostedtqp1"}}},
+        {2, true, 0,
+         {{L"ztfoc", L"Software\\ZemtrakLab\\Components\\34_ztfoc"},
+          {L"ztfoc1", L"Software\\ZemtrakLab\\Components\\34_ztfoc1"}}},
+        {1, true, 0, {{L"cluster", L"Software\\ZemtrakLab\\Components\\34_cluster"}}},
+        {0, false, 2, {{L"hostedinst3", L"Software\\ZemtrakLab\\Components\\34_hostedinst3"}}},
+        {0, false, 1, {{L"hostedtqp0a", L"Software\\ZemtrakLab\\Components\\34_hostedtqp0a"}}},
     };
-    for (const auto& row : rows) {
-        ZTSTD::SetLlSuffix(row.szwSuffix);
-        EXPECT_EQ(row.nClusterMode, ZTSTD_GetClusterMode()) << row.szwSuffix;
-        EXPECT_EQ(row.bFoc, ZTSTD_IsFocCluster()) << row.szwSuffix;
-        EXPECT_EQ(row.nHosted, ZTSTD_GetHostedMode()) << row.szwSuffix;
-        EXPECT_EQ(row.szwRoot, ZTSTD_GetProductRegRoot()) << row.szwSuffix;
+    for (const auto& modes : groups) {
+        for (const auto& [szwSuffix, szwRoot] : modes.vecSuffixRoots) {
+            ZTSTD::SetLlSuffix(szwSuffix);
+            EXPECT_EQ(modes.nClusterMode, ZTSTD_GetClusterMode()) << szwSuffix;
+            EXPECT_EQ(modes.bFoc, ZTSTD_IsFocCluster()) << szwSuffix;
+            EXPECT_EQ(modes.nHosted, ZTSTD_GetHostedMode()) << szwSuffix;
+            EXPECT_EQ(szwRoot, ZTSTD_GetProductRegRoot()) << szwSuffix;
+        }
     }
     ZTSTD::SetLlSuffix(L"node2");
     EXPECT_EQ(L"Software\\ZemtrakLab\\Components\\34_node2\\.core\\.independent",

@@ -18,6 +18,7 @@
 #include "std/io/ztsmartlock.h"
 #include "support/child_run.h"
 #include "tests/driver/child_process.h"
+#include "tests/driver/file_text.h"
 #include "tests/helpers/locks_shared.h"
 #include "unit/io/io_fixture.h"
 #include "unit/io_locks/locks_holder.h"
@@ -60,19 +61,6 @@ protected:
                 values[wstrLine.substr(0, n)] = wstrLine.substr(n + 1);
         }
         return values;
-    }
-
-    static std::string ReadFileBytes(const std::wstring& wstrPath) {
-        std::string str(70000, '\0');
-        HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        DWORD dwRead = 0;
-        if (h != INVALID_HANDLE_VALUE) {
-            ReadFile(h, str.data(), static_cast<DWORD>(str.size()), &dwRead, nullptr);
-            CloseHandle(h);
-        }
-        str.resize(dwRead);
-        return str;
     }
 
     std::wstring IdFile() const { return m_wstrTemp + L"\\ZTK8S_LOCALNODE_ID"; }
@@ -155,7 +143,7 @@ TEST_F(ClusterProcs, ReadersAndWritersOfSeveralProcesses_Stress) {
         EXPECT_EQ(0u, child->Wait(280000).value_or(0xDEAD));
     EXPECT_EQ(0, counters.Get()->nOverlaps);
     EXPECT_GT(counters.Get()->nPeakReaders, 1);
-    EXPECT_EQ(std::to_string(kWriters * kCycles), ReadFileBytes(wstrCounter));
+    EXPECT_EQ(std::to_string(kWriters * kCycles), agentdrv::ReadFileBytes(wstrCounter));
 }
 
 TEST_F(ClusterProcs, AKilledHolderOfTheShareCompatibleSemaphoreFreesTheFile) {
@@ -198,7 +186,7 @@ TEST_F(ClusterProcs, NodeIdFromTheEnvironmentOrTheFileOrANewOne) {
         const testsupport::ChildResult r = Run(L"nodeid", env);
         ASSERT_EQ(0u, r.dwExitCode) << row.szCase;
         auto values = Values(r);
-        const std::string strFile = ReadFileBytes(IdFile());
+        const std::string strFile = agentdrv::ReadFileBytes(IdFile());
         if (row.szwExpected) {
             EXPECT_EQ(row.szwExpected, values[L"id"]) << row.szCase;
             EXPECT_EQ(row.file.value_or(""), strFile) << row.szCase << ": the file is not touched";
@@ -231,10 +219,8 @@ TEST_F(ClusterProcs, EightNodesProcessesStartedTogetherAgreeOnOneId) {
     std::vector<std::optional<agentdrv::ChildProcess>> children;
     std::vector<HANDLE> vecReads;
     for (int i = 0; i < 8; ++i) {
-        SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
         HANDLE hRead = nullptr, hWrite = nullptr;
-        ASSERT_TRUE(CreatePipe(&hRead, &hWrite, &sa, 0));
-        SetHandleInformation(hRead, HANDLE_FLAG_INHERIT, 0);
+        ASSERT_TRUE(testsupport::OutputPipe(hRead, hWrite));
         agentdrv::StartOptions options;
         options.arguments = L"nodeid";
         options.environment = env;
@@ -245,17 +231,12 @@ TEST_F(ClusterProcs, EightNodesProcessesStartedTogetherAgreeOnOneId) {
     }
     std::vector<std::string> vecIds;
     for (HANDLE hRead : vecReads) {
-        std::string strOut;
-        char buf[4096];
-        DWORD dwRead = 0;
-        while (ReadFile(hRead, buf, sizeof(buf), &dwRead, nullptr) && dwRead > 0)
-            strOut.append(buf, dwRead);
-        CloseHandle(hRead);
+        const std::string strOut = testsupport::ReadToEndAndClose(hRead);
         vecIds.push_back(strOut.substr(0, strOut.find('\n')));
     }
     for (auto& child : children)
         EXPECT_EQ(0u, child->Wait(30000).value_or(0xDEAD));
-    const std::string strFile = ReadFileBytes(IdFile());
+    const std::string strFile = agentdrv::ReadFileBytes(IdFile());
     EXPECT_EQ(36u, strFile.size());
     for (const std::string& strId : vecIds)
         EXPECT_EQ("id=" + strFile, strId);

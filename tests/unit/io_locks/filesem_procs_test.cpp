@@ -18,9 +18,11 @@
 #include "std/io/ztfilesem.h"
 #include "std/io/ztpath.h"
 #include "support/child_run.h"
+#include "support/killed_holder.h"
 #include "support/new_filesem.h"
 #include "support/trace_capture.h"
 #include "tests/driver/child_process.h"
+#include "tests/driver/file_text.h"
 #include "unit/io/io_fixture.h"
 #include "unit/io_locks/locks_holder.h"
 
@@ -99,9 +101,7 @@ TEST_F(FileSemProcs, AnExclusiveHolderBlocksSharedRequests) {
 
 TEST_F(FileSemProcs, AKilledHolderLetsTheNextIn) {
     const std::wstring wstrLock = Path(L"killed.lock");
-    Holder holder(false, wstrLock);
-    ASSERT_TRUE(holder.IsHolding());
-    holder.Kill();
+    ASSERT_NO_FATAL_FAILURE(testsupport::KillWhileHolding<Holder>(false, wstrLock));
     Sem p = NewSem(wstrLock);
     p->Enter(false, 5000);
     EXPECT_EQ(0, p->GetLockMode());
@@ -167,19 +167,6 @@ protected:
         return str;
     }
 
-    static std::string ReadAll(const std::wstring& wstrPath) {
-        std::string str(4096, '\0');
-        HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        DWORD dwRead = 0;
-        if (h != INVALID_HANDLE_VALUE) {
-            ReadFile(h, str.data(), 4096, &dwRead, nullptr);
-            CloseHandle(h);
-        }
-        str.resize(dwRead);
-        return str;
-    }
-
     static std::string Record(const std::string& strText) {
         boost::crc_32_type crc;
         crc.process_bytes(strText.data(), strText.size());
@@ -197,7 +184,7 @@ TEST_F(FileSemMirror, ALockBelowTheDataRootIsItsDigestFileHoldingTheSavedPath) {
     ASSERT_EQ(1u, result.vecLines.size());
     const std::wstring wstrMirror = ExpectedMirror(wstrLock);
     EXPECT_EQ(L"name=" + wstrMirror, result.vecLines[0]);
-    EXPECT_EQ(Record(Utf8(wstrLock)), ReadAll(wstrMirror));
+    EXPECT_EQ(Record(Utf8(wstrLock)), agentdrv::ReadFileBytes(wstrMirror));
     EXPECT_FALSE(io_test::Exists(wstrLock));
 }
 
@@ -208,7 +195,7 @@ TEST_F(FileSemMirror, ALockOutsideTheDataRootStaysWhereItIs) {
     ASSERT_EQ(0u, result.dwExitCode);
     ASSERT_EQ(1u, result.vecLines.size());
     EXPECT_EQ(L"name=" + wstrLock, result.vecLines[0]);
-    EXPECT_EQ("", ReadAll(wstrLock));
+    EXPECT_EQ("", agentdrv::ReadFileBytes(wstrLock));
     EXPECT_TRUE(io_test::Exists(wstrLock));
     io_test::RemoveTree(wstrOutside);
 }

@@ -12,6 +12,7 @@
 #include "std/io/ztioretry.h"
 #include "std/io/ztsmartlock.h"
 #include "support/child_run.h"
+#include "support/killed_holder.h"
 #include "unit/io/io_fixture.h"
 #include "unit/io_locks/locks_holder.h"
 
@@ -170,9 +171,7 @@ TEST(SmartLockOutsideRun, NeedsTheNamedLockRegistry) {
 TEST_F(SmartLockProcs, AKilledHolderFreesTheFile) {
     for (const bool bShared : {false, true}) {
         const std::wstring wstrLock = Path(bShared ? L"killed_shared.lck" : L"killed.lck");
-        Holder holder(L"smart", bShared, wstrLock);
-        ASSERT_TRUE(holder.IsHolding());
-        holder.Kill();
+        ASSERT_NO_FATAL_FAILURE(testsupport::KillWhileHolding<Holder>(L"smart", bShared, wstrLock));
         Smart p = NewLock(wstrLock);
         p->Lock(true, 2000);
         EXPECT_EQ(1, p->GetExclusiveState());

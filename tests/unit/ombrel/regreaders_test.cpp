@@ -46,14 +46,43 @@ std::vector<BYTE> Terminated(const std::wstring& text)
     return WideBytes(text + L'\0');
 }
 
-struct StringRow {
+// What every row names and writes: the value, or none when it is absent.
+struct RowValue {
     const char* szCase;
     bool bPresent;
     RawValue value;
+};
+
+struct StringRow : RowValue {
     std::wstring wstrExpected;
 };
 
-using ReadRegStringTest = TestRegKey;
+// A row of the readers that return a result code beside what they read.
+template <class Read>
+struct ResultRow : RowValue {
+    LONG nExpectedResult;
+    Read expected;
+};
+using QueryRow = ResultRow<std::wstring>;
+using MultiRow = ResultRow<std::vector<std::wstring>>;
+
+class RegReaderTest : public TestRegKey {
+protected:
+    // Writes each row's value in turn and checks what the reader makes of it
+    // under the row's name.
+    template <class Row, class Check>
+    void ForEachRow(const std::vector<Row>& rows, Check check)
+    {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.szCase);
+            check(row, PutRowValue(row.bPresent, row.value));
+        }
+    }
+};
+
+using ReadRegStringTest = RegReaderTest;
+using RegQueryWStringTest = RegReaderTest;
+using RegQueryMultiWStringTest = RegReaderTest;
 
 TEST_F(ReadRegStringTest, AcceptsOnlyWellFormedStringsAndReturnsTheFirst)
 {
@@ -85,24 +114,12 @@ TEST_F(ReadRegStringTest, AcceptsOnlyWellFormedStringsAndReturnsTheFirst)
           LongText(5000) },
         { "large value without final NUL", true, { REG_SZ, WideBytes(LongText(5000)) }, L"" },
     };
-    for (const StringRow& row : rows) {
-        SCOPED_TRACE(row.szCase);
-        const wchar_t* szwName = PutRowValue(row.bPresent, row.value);
+    ForEachRow(rows, [&](const StringRow& row, const wchar_t* szwName) {
         const CStringW strRead = ReadRegString(m_key, szwName);
         EXPECT_EQ(strRead.GetLength(), static_cast<int>(row.wstrExpected.size()));
         EXPECT_TRUE(strRead.str() == row.wstrExpected);
-    }
+    });
 }
-
-struct QueryRow {
-    const char* szCase;
-    bool bPresent;
-    RawValue value;
-    LONG nExpectedResult;
-    std::wstring wstrExpected;
-};
-
-using RegQueryWStringTest = TestRegKey;
 
 TEST_F(RegQueryWStringTest, ReadsStringTypesAndRefusesOthers)
 {
@@ -121,25 +138,13 @@ TEST_F(RegQueryWStringTest, ReadsStringTypesAndRefusesOthers)
         { "missing", false, {}, ERROR_FILE_NOT_FOUND, L"" },
         { "large value", true, { REG_SZ, Terminated(LongText(100000)) }, ERROR_SUCCESS, LongText(100000) },
     };
-    for (const QueryRow& row : rows) {
-        SCOPED_TRACE(row.szCase);
-        const wchar_t* szwName = PutRowValue(row.bPresent, row.value);
+    ForEachRow(rows, [&](const QueryRow& row, const wchar_t* szwName) {
         std::wstring wstrRead = L"left from before";
         EXPECT_EQ(RegQueryWString(m_key, wstrRead, szwName), row.nExpectedResult);
-        EXPECT_EQ(wstrRead.size(), row.wstrExpected.size());
-        EXPECT_TRUE(wstrRead == row.wstrExpected);
-    }
+        EXPECT_EQ(wstrRead.size(), row.expected.size());
+        EXPECT_TRUE(wstrRead == row.expected);
+    });
 }
-
-struct MultiRow {
-    const char* szCase;
-    bool bPresent;
-    RawValue value;
-    LONG nExpectedResult;
-    std::vector<std::wstring> vecExpected;
-};
-
-using RegQueryMultiWStringTest = TestRegKey;
 
 TEST_F(RegQueryMultiWStringTest, ReadsStringsUpToTheFirstEmptyOne)
 {
@@ -160,13 +165,11 @@ TEST_F(RegQueryMultiWStringTest, ReadsStringsUpToTheFirstEmptyOne)
           { REG_MULTI_SZ, WideBytes(LongText(3000) + L'\0' + LongText(4000) + L'\0' + L'\0') }, ERROR_SUCCESS,
           { LongText(3000), LongText(4000) } },
     };
-    for (const MultiRow& row : rows) {
-        SCOPED_TRACE(row.szCase);
-        const wchar_t* szwName = PutRowValue(row.bPresent, row.value);
+    ForEachRow(rows, [&](const MultiRow& row, const wchar_t* szwName) {
         std::vector<std::wstring> vecRead = { L"left from before" };
         EXPECT_EQ(RegQueryMultiWString(m_key, vecRead, szwName), row.nExpectedResult);
-        EXPECT_TRUE(vecRead == row.vecExpected) << "got " << vecRead.size() << " strings";
-    }
+        EXPECT_TRUE(vecRead == row.expected) << "got " << vecRead.size() << " strings";
+    });
 }
 
 }  // namespace

@@ -107,76 +107,81 @@ TEST_F(ParParams, StoresTheCallersObjectsThemselves) {
     EXPECT_EQ(1, RefCount(pNew));
 }
 
-struct RefusedRow {
+// A refused change, named for the failure message.
+struct RefusedChange {
     const char* szWhat;
     std::function<void(Params*)> change;
+};
+
+// The error a group of refused changes raises.
+struct Refusal {
     const wchar_t* szwModule;
     int nCode;
     const wchar_t* szwMessage;
+    std::vector<RefusedChange> changes;
 };
 
 // Every refused change raises its error and leaves the container as it was.
 TEST_F(ParParams, RefusedChangesLeaveTheContainerUnchanged) {
     CPointer<Value> pOther = Int(9);
     CPointer<Value> pFull = Int(0);
-    const RefusedRow rows[] = {
-        {"add present", [&](Params* p) { p->AddValue(L"one", pOther); }, L"ZTPAR", 1043,
-         L"Parameter with name \"one\" already exists"},
-        {"set absent", [&](Params* p) { p->SetValue(L"none", pOther); }, L"ZTPAR", 1044,
-         L"Parameter with name \"none\" does not exist"},
-        {"delete absent", [&](Params* p) { p->DeleteValue(L"none", true); }, L"ZTPAR", 1044,
-         L"Parameter with name \"none\" does not exist"},
-        {"get absent", [&](Params* p) { CPointer<Value> v; p->GetValue(L"none", &v); }, L"ZTPAR", 1044,
-         L"Parameter with name \"none\" does not exist"},
-        {"add null value", [&](Params* p) { p->AddValue(L"new", nullptr); }, L"ZTSTD", 1187,
-         L"Bad parameter \"value\""},
-        {"add null value and name", [&](Params* p) { p->AddValue(nullptr, nullptr); }, L"ZTSTD", 1187,
-         L"Bad parameter \"value\""},
-        {"add empty name", [&](Params* p) { p->AddValue(L"", pOther); }, L"ZTSTD", 1187, L"Bad parameter \"name\""},
-        {"replace null name", [&](Params* p) { p->ReplaceValue(nullptr, pOther); }, L"ZTSTD", 1187,
-         L"Bad parameter \"name\""},
-        {"replace null value", [&](Params* p) { p->ReplaceValue(L"one", nullptr); }, L"ZTSTD", 1187,
-         L"Bad parameter \"value\""},
-        {"set null value", [&](Params* p) { p->SetValue(L"one", nullptr); }, L"ZTSTD", 1187,
-         L"Bad parameter \"value\""},
-        {"delete empty name", [&](Params* p) { p->DeleteValue(L"", false); }, L"ZTSTD", 1187,
-         L"Bad parameter \"name\""},
-        {"get into full holder", [&](Params* p) { p->GetValue(nullptr, &pFull); }, L"ZTSTD", 1187,
-         L"Bad parameter \"ppValue\""},
-        {"get null out", [&](Params* p) { p->GetValueNoThrow(L"one", nullptr); }, L"ZTSTD", 1187,
-         L"Bad parameter \"ppValue\""},
-        {"exists empty name", [&](Params* p) { p->DoesExist(L""); }, L"ZTSTD", 1187, L"Bad parameter \"name\""},
-        {"copy null", [&](Params* p) { p->CopyFrom(nullptr); }, L"ZTSTD", 1187, L"Bad parameter \"pSrc\""},
-        {"move null", [&](Params* p) { p->MoveFrom(nullptr); }, L"ZTSTD", 1187, L"Bad parameter \"pSrc\""},
-        {"compare null", [&](Params* p) { p->Compare(nullptr); }, L"ZTSTD", 1187, L"Bad parameter \"pParams\""},
-        {"clone null", [&](Params* p) { p->Clone(nullptr); }, L"ZTSTD", 1187, L"Bad parameter \"ppParams\""},
-        {"duplicate null", [&](Params* p) { p->Duplicate(nullptr); }, L"ZTSTD", 1187, L"Bad parameter \"ppParams\""},
-        {"enumerate null", [&](Params* p) {
-             CPointer<ZTPAR::EnumValues> pEnum;
-             p->QueryInterface("ZTPAR::EnumValues", reinterpret_cast<void**>(&pEnum));
-             pEnum->Enumerate(nullptr);
-         }, L"ZTSTD", 1187, L"Bad parameter \"pCallback\""},
-        {"query into full holder", [&](Params* p) { p->QueryInterface("ZTPAR::Params", reinterpret_cast<void**>(&pFull)); },
-         L"ZTSTD", 1187, L"Bad parameter \"ppObject\""},
+    const Refusal refusals[] = {
+        {L"ZTPAR", 1043, L"Parameter with name \"one\" already exists",
+         {{"add present", [&](Params* p) { p->AddValue(L"one", pOther); }}}},
+        {L"ZTPAR", 1044, L"Parameter with name \"none\" does not exist",
+         {{"set absent", [&](Params* p) { p->SetValue(L"none", pOther); }},
+          {"delete absent", [&](Params* p) { p->DeleteValue(L"none", true); }},
+          {"get absent", [&](Params* p) { CPointer<Value> v; p->GetValue(L"none", &v); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"value\"",
+         {{"add null value", [&](Params* p) { p->AddValue(L"new", nullptr); }},
+          {"add null value and name", [&](Params* p) { p->AddValue(nullptr, nullptr); }},
+          {"replace null value", [&](Params* p) { p->ReplaceValue(L"one", nullptr); }},
+          {"set null value", [&](Params* p) { p->SetValue(L"one", nullptr); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"name\"",
+         {{"add empty name", [&](Params* p) { p->AddValue(L"", pOther); }},
+          {"replace null name", [&](Params* p) { p->ReplaceValue(nullptr, pOther); }},
+          {"delete empty name", [&](Params* p) { p->DeleteValue(L"", false); }},
+          {"exists empty name", [&](Params* p) { p->DoesExist(L""); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"ppValue\"",
+         {{"get into full holder", [&](Params* p) { p->GetValue(nullptr, &pFull); }},
+          {"get null out", [&](Params* p) { p->GetValueNoThrow(L"one", nullptr); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"pSrc\"",
+         {{"copy null", [&](Params* p) { p->CopyFrom(nullptr); }},
+          {"move null", [&](Params* p) { p->MoveFrom(nullptr); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"pParams\"", {{"compare null", [&](Params* p) { p->Compare(nullptr); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"ppParams\"",
+         {{"clone null", [&](Params* p) { p->Clone(nullptr); }},
+          {"duplicate null", [&](Params* p) { p->Duplicate(nullptr); }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"pCallback\"",
+         {{"enumerate null", [&](Params* p) {
+               CPointer<ZTPAR::EnumValues> pEnum;
+               p->QueryInterface("ZTPAR::EnumValues", reinterpret_cast<void**>(&pEnum));
+               pEnum->Enumerate(nullptr);
+           }}}},
+        {L"ZTSTD", 1187, L"Bad parameter \"ppObject\"",
+         {{"query into full holder",
+           [&](Params* p) { p->QueryInterface("ZTPAR::Params", reinterpret_cast<void**>(&pFull)); }}}},
     };
-    for (const RefusedRow& row : rows) {
-        SCOPED_TRACE(row.szWhat);
-        CPointer<Params> p = NewParams();
-        CPointer<Value> pOne = Int(1);
-        p->AddValue(L"one", pOne);
-        p->AddValue(L"two", Str(L"2"));
-        CPointer<Params> pBefore;
-        p->Clone(&pBefore);
+    for (const Refusal& refusal : refusals) {
+        for (const RefusedChange& row : refusal.changes) {
+            SCOPED_TRACE(row.szWhat);
+            CPointer<Params> p = NewParams();
+            CPointer<Value> pOne = Int(1);
+            p->AddValue(L"one", pOne);
+            p->AddValue(L"two", Str(L"2"));
+            CPointer<Params> pBefore;
+            p->Clone(&pBefore);
 
-        const Raised r = RaisedBy([&] { row.change(p); });
-        EXPECT_EQ(row.szwModule, r.wstrModule);
-        EXPECT_EQ(row.nCode, r.nCode);
-        EXPECT_EQ(row.szwMessage, r.wstrMessage);
-        EXPECT_EQ(0, p->Compare(pBefore));
-        EXPECT_EQ(pOne.Get(), Held(p, L"one"));
-        EXPECT_EQ(1, RefCount(pOther));
-        // The claim was given back: the container can be changed again.
-        p->AddValue(L"three", Int(3));
+            const Raised r = RaisedBy([&] { row.change(p); });
+            EXPECT_EQ(refusal.szwModule, r.wstrModule);
+            EXPECT_EQ(refusal.nCode, r.nCode);
+            EXPECT_EQ(refusal.szwMessage, r.wstrMessage);
+            EXPECT_EQ(0, p->Compare(pBefore));
+            EXPECT_EQ(pOne.Get(), Held(p, L"one"));
+            EXPECT_EQ(1, RefCount(pOther));
+            // The claim was given back: the container can be changed again.
+            p->AddValue(L"three", Int(3));
+        }
     }
 }
 

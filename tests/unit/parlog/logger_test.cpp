@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "std/par/ztparlog.h"
@@ -56,29 +58,29 @@ std::wstring Hex(size_t nBytes) {
     return wstr;
 }
 
+// A container with the named values, added in the order given.
+ZTSTD::CPointer<ZTPAR::Params> ParamsOf(
+    std::initializer_list<std::pair<const wchar_t*, ZTSTD::CPointer<ZTPAR::Value>>> values) {
+    auto p = NewParams();
+    for (const auto& [szwName, pValue] : values)
+        p->AddValue(szwName, pValue);
+    return p;
+}
+
 using ParLog = ParUp;
 
 TEST_F(ParLog, TheExampleTree) {
-    auto pInner = NewParams();
-    pInner->AddValue(L"c", Str(L"x"));
-    pInner->AddValue(L"Password", Str(L"anything"));
-    auto p = NewParams();
-    p->AddValue(L"a", Int(5));
-    p->AddValue(L"b", Nested(pInner));
+    auto pInner = ParamsOf({{L"c", Str(L"x")}, {L"Password", Str(L"anything")}});
+    auto p = ParamsOf({{L"a", Int(5)}, {L"b", Nested(pInner)}});
     EXPECT_EQ((Lines{L"+--- (PARAMS_T)", L"    +---a = (INT_T)5", L"    +---b (PARAMS_T)",
                      L"        +---Password = <sensitive data>", L"        +---c = (STRING_T)\"x\""}),
               Dump(p));
 }
 
 TEST_F(ParLog, ABarContinuesLeftOfEveryBranchWithSiblingsBelow) {
-    auto pDeep = NewParams();
-    pDeep->AddValue(L"z", Int(3));
-    auto pInner = NewParams();
-    pInner->AddValue(L"x", Nested(pDeep));
-    pInner->AddValue(L"y", Int(2));
-    auto p = NewParams();
-    p->AddValue(L"a", Nested(pInner));
-    p->AddValue(L"b", Int(1));
+    auto pDeep = ParamsOf({{L"z", Int(3)}});
+    auto pInner = ParamsOf({{L"x", Nested(pDeep)}, {L"y", Int(2)}});
+    auto p = ParamsOf({{L"a", Nested(pInner)}, {L"b", Int(1)}});
     EXPECT_EQ((Lines{L"+--- (PARAMS_T)", L"    +---a (PARAMS_T)", L"    |   +---x (PARAMS_T)",
                      L"    |   |   +---z = (INT_T)3", L"    |   +---y = (INT_T)2", L"    +---b = (INT_T)1"}),
               Dump(p));
@@ -137,8 +139,7 @@ TEST_F(ParLog, OneLinePerType) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.expected.front());
-        auto p = NewParams();
-        p->AddValue(row.szwName, row.pValue);
+        auto p = ParamsOf({{row.szwName, row.pValue}});
         Lines expected = {L"+--- (PARAMS_T)"};
         expected.insert(expected.end(), row.expected.begin(), row.expected.end());
         EXPECT_EQ(expected, Dump(p));
@@ -151,17 +152,14 @@ TEST_F(ParLog, AnEmptyContainerIsOneLineAndNoneIsTheNullLine) {
 }
 
 TEST_F(ParLog, OnlyTheExactSensitiveNamesAreMasked) {
-    auto pProxy = NewParams();
-    pProxy->AddValue(L"user", Str(L"u"));
-    pProxy->AddValue(L"secret", Str(L"s"));
-    auto p = NewParams();
-    p->AddValue(L"Password", Int(1234));
-    p->AddValue(L"password", Str(L"lower"));
-    p->AddValue(L"DB_PASSWORD_OLD", Str(L"old"));
-    p->AddValue(L"DB_PASSWORD", Str(L"db"));
-    p->AddValue(L"ProxyPassword", Nested(pProxy));
-    p->AddValue(L"http_proxy", Str(L"h"));
-    p->AddValue(L"HTTP_PROXY", Str(L"H"));
+    auto pProxy = ParamsOf({{L"user", Str(L"u")}, {L"secret", Str(L"s")}});
+    auto p = ParamsOf({{L"Password", Int(1234)},
+                       {L"password", Str(L"lower")},
+                       {L"DB_PASSWORD_OLD", Str(L"old")},
+                       {L"DB_PASSWORD", Str(L"db")},
+                       {L"ProxyPassword", Nested(pProxy)},
+                       {L"http_proxy", Str(L"h")},
+                       {L"HTTP_PROXY", Str(L"H")}});
     EXPECT_EQ((Lines{L"+--- (PARAMS_T)", L"    +---DB_PASSWORD = <sensitive data>",
                      L"    +---DB_PASSWORD_OLD = (STRING_T)\"old\"", L"    +---HTTP_PROXY = <sensitive data>",
                      L"    +---Password = <sensitive data>", L"    +---ProxyPassword = <sensitive data>",
@@ -180,16 +178,14 @@ TEST_F(ParLog, ExtraNamesAreMaskedInAnyOrderTheCallerGivesThem) {
 }
 
 TEST_F(ParLog, BelowLevelThreeNothingIsWritten) {
-    auto p = NewParams();
-    p->AddValue(L"a", Int(1));
+    auto p = ParamsOf({{L"a", Int(1)}});
     EXPECT_TRUE(Dump(p, {}, 2).empty());
     EXPECT_TRUE(Dump(p, {}, 0).empty());
     EXPECT_EQ(2u, Dump(p, {}, 7).size());
 }
 
 TEST_F(ParLog, LogParamsIsTheDumpWithoutExtraNames) {
-    auto p = NewParams();
-    p->AddValue(L"mid", Int(1));
+    auto p = ParamsOf({{L"mid", Int(1)}});
     TraceCapture capture(3);
     ZTPAR::LogParams(p);
     const auto lines = capture.StartingWith(L"%ls");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ztcrthooks.h"
+#include "support/single_trace_call.h"
 #include "support/trace_capture.h"
 #include "unit/par/par_fixture.h"
 #include "unit/parsoap/soap_fixture.h"
@@ -162,13 +163,7 @@ TEST_F(SoapSockets, ACreationThatFailsWithTheFlagTurnsTheSwitchOff) {
     TraceCapture capture(4);
     EXPECT_EQ(INVALID_SOCKET, ZTSOAP_CreateSocket(12345, SOCK_STREAM, 0));
     EXPECT_FALSE(ZTSOAP_GetSupportInheritFlag());
-    const auto lines = capture.StartingWith(kSwitchFormat);
-    ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ(4, lines[0].nLevel);
-    EXPECT_EQ(L"gsoap", lines[0].wstrModule);
-    EXPECT_EQ(L"ZTSOAP_SetSupportInheritFlag", lines[0].vecTexts[0]);
-    EXPECT_EQ(1u, lines[0].vecNumbers[1]);
-    EXPECT_EQ(0u, lines[0].vecNumbers[2]);
+    ExpectSingleTraceCall(capture, kSwitchFormat, 4, L"gsoap", L"ZTSOAP_SetSupportInheritFlag", {1, 0});
 }
 
 TEST(SoapHeap, TheHeapPolicyNeedsAHeap) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "std/strpool/ztstrpool.h"
+#include "support/single_trace_call.h"
 #include "support/trace_capture.h"
 #include "support/framework_up.h"
 #include "support/error_check.h"
@@ -82,14 +83,9 @@ TEST_F(StringPool, HoldersShareByAssignmentAndFreeOnce) {
 TEST_F(StringPool, CreationTracesItsLimits) {
     TraceCapture capture(4);
     ZTSTD::CPointer<StringsPool> pPool = ZTPAR_STRPOOL::CreateStringsPool();
-    const auto lines = capture.StartingWith(L"%hs: Threshold=%u, MaxSize=%u bytes, bucket_count=%u");
-    ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ(4, lines[0].nLevel);
-    EXPECT_EQ(L"ZTPARSTR", lines[0].wstrModule);
-    EXPECT_EQ(L"ZTPAR_STRPOOL::StringsPool::ResizeHashIfNeededNoCS", lines[0].vecTexts[0]);
-    EXPECT_EQ(174762u, lines[0].vecNumbers[1]);
-    EXPECT_EQ(10485760u, lines[0].vecNumbers[2]);
-    EXPECT_EQ(8u, lines[0].vecNumbers[3]);
+    ASSERT_NO_FATAL_FAILURE(ExpectSingleTraceCall(capture, L"%hs: Threshold=%u, MaxSize=%u bytes, bucket_count=%u",
+                                                  4, L"ZTPARSTR", L"ZTPAR_STRPOOL::StringsPool::ResizeHashIfNeededNoCS",
+                                                  {174762, 10485760, 8}));
 
     const struct {
         size_t nMaxSize;

@@ -9,14 +9,8 @@
 namespace {
 
 struct tm Utc(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec) {
-    struct tm t {};
-    t.tm_year = nYear - 1900;
-    t.tm_mon = nMonth - 1;
-    t.tm_mday = nDay;
-    t.tm_hour = nHour;
-    t.tm_min = nMin;
-    t.tm_sec = nSec;
-    return t;
+    return {.tm_sec = nSec, .tm_min = nMin, .tm_hour = nHour,
+            .tm_mday = nDay, .tm_mon = nMonth - 1, .tm_year = nYear - 1900};
 }
 
 TEST(MkGmTime, BoundsOfTheThirtyTwoBitRange) {

@@ -8,26 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_path.h"
+#include "support/temp_folder_test.h"
 #include "tests/driver/file_text.h"
 
-class TraceFileTest : public ::testing::Test {
+class TraceFileTest : public TempFolderTest {
 protected:
-    void SetUp() override {
-        m_wstrFolder = testsupport::UniqueTempPath(L"trctest-");
-        ASSERT_TRUE(CreateDirectoryW(m_wstrFolder.c_str(), nullptr));
-    }
+    TraceFileTest() : TempFolderTest(L"trctest-") {}
+
     void TearDown() override {
         ZTSTD_GetProcessTracer()->StartTraceFile(0, nullptr);
-        WIN32_FIND_DATAW fd;
-        HANDLE h = FindFirstFileW((m_wstrFolder + L"\\*").c_str(), &fd);
-        if (h != INVALID_HANDLE_VALUE) {
-            do {
-                DeleteFileW((m_wstrFolder + L"\\" + fd.cFileName).c_str());
-            } while (FindNextFileW(h, &fd));
-            FindClose(h);
-        }
-        RemoveDirectoryW(m_wstrFolder.c_str());
+        TempFolderTest::TearDown();
     }
 
     std::wstring PathOf(const wchar_t* szwName) const { return m_wstrFolder + L"\\" + szwName; }
@@ -42,5 +32,4 @@ protected:
         return agentdrv::Utf8CrLfLines(bytes);
     }
 
-    std::wstring m_wstrFolder;
 };
