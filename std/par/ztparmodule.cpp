@@ -6,7 +6,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
-#include "std/base/globallocks.h"
+#include "std/base/ztcountedstart.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
@@ -23,12 +23,6 @@ namespace {
 volatile LONG g_nStartCount = 0;
 // A plain pointer: a factory still held at process exit is left alone.
 ZTPAR::CValuesFactory* g_pFactory = nullptr;
-
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
 
 void FlushTrace() {
     if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer())
@@ -72,10 +66,7 @@ ZTPAR::CValuesFactory* StartedFactory(int nLine) {
 
 void ZTPAR_Initialize() {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-        ZTSTD::AutoCriticalSection acs(pLock);
-        if (InterlockedIncrement(&g_nStartCount) == 1)
-            StartModule();
+        ZTSTD::CountedStart(g_nStartCount, StartModule);
     } catch (...) {
         // A half-started module cannot be used or stopped.
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
@@ -87,12 +78,7 @@ void ZTPAR_Initialize() {
 
 void ZTPAR_Deinitialize() {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-        ZTSTD::AutoCriticalSection acs(pLock);
-        if (g_nStartCount <= 0)
-            return;
-        if (InterlockedDecrement(&g_nStartCount) == 0)
-            StopModule();
+        ZTSTD::CountedStop(g_nStartCount, StopModule);
     } catch (...) {
         FlushTrace();
         ZTSTD_FatalStop();
