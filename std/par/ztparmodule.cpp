@@ -113,33 +113,20 @@ void MakeSet(void (CValuesFactory::*pCreate)(I**), D datum, I** ppValue, int nLi
 
 }  // namespace
 
-void CreateValue(const wchar_t* szwValue, StringValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateStringValue, szwValue, ppValue, __LINE__);
-}
-void CreateValue(bool bValue, BoolValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateBoolValue, bValue, ppValue, __LINE__);
-}
-void CreateValue(int32_t nValue, IntValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateIntValue, nValue, ppValue, __LINE__);
-}
-void CreateValue(int64_t nValue, LongValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateLongValue, nValue, ppValue, __LINE__);
-}
+// The body of a CreateValue overload: MakeSet into its ppValue, raising
+// from the overload's own line.
+#define ZTPAR_MAKE_SET(create, datum) MakeSet(&CValuesFactory::create, (datum), ppValue, __LINE__)
+
+void CreateValue(const wchar_t* szwValue, StringValue** ppValue) { ZTPAR_MAKE_SET(CreateStringValue, szwValue); }
+void CreateValue(bool bValue, BoolValue** ppValue) { ZTPAR_MAKE_SET(CreateBoolValue, bValue); }
+void CreateValue(int32_t nValue, IntValue** ppValue) { ZTPAR_MAKE_SET(CreateIntValue, nValue); }
+void CreateValue(int64_t nValue, LongValue** ppValue) { ZTPAR_MAKE_SET(CreateLongValue, nValue); }
 void CreateValue(int64_t nTime, DateTimeValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateDateTimeValue, static_cast<int32_t>(static_cast<uint32_t>(nTime)), ppValue,
-            __LINE__);
+    ZTPAR_MAKE_SET(CreateDateTimeValue, static_cast<int32_t>(static_cast<uint32_t>(nTime)));
 }
-void CreateValue(const char* szValue, DateValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateDateValue, szValue, ppValue, __LINE__);
-}
-void CreateValue(float fValue, FloatValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateFloatValue, fValue, ppValue, __LINE__);
-}
-void CreateValue(double dValue, DoubleValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateDoubleValue, dValue, ppValue, __LINE__);
-}
-void CreateValue(Params* pValue, ParamsValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateParamsValue, pValue, ppValue, __LINE__);
-}
+void CreateValue(const char* szValue, DateValue** ppValue) { ZTPAR_MAKE_SET(CreateDateValue, szValue); }
+void CreateValue(float fValue, FloatValue** ppValue) { ZTPAR_MAKE_SET(CreateFloatValue, fValue); }
+void CreateValue(double dValue, DoubleValue** ppValue) { ZTPAR_MAKE_SET(CreateDoubleValue, dValue); }
+void CreateValue(Params* pValue, ParamsValue** ppValue) { ZTPAR_MAKE_SET(CreateParamsValue, pValue); }
 
 }  // namespace ZTPAR
