@@ -102,8 +102,7 @@ namespace
         }
     }
 
-    // The steps that take two modules up and down together, each in the
-    // order written.
+    // The steps that do several things, each in the order written.
     void StartTickSourceAndStringsLock()
     {
         ZTSTD_CreateTickSource();
