@@ -10,6 +10,7 @@
 #include "common/ztfixedtext.h"
 #include "std/base/fatal.h"
 #include "std/hstd/ztllsuffix.h"
+#include "std/io/ztfilename.h"
 #include "std/win32/ztprocargs.h"
 
 namespace ZTDUMPER {
@@ -23,14 +24,7 @@ bool IsPathSeparator(wchar_t ch) { return ch == L'\\' || ch == L'/' || ch == L':
 
 const DumpSetup& GetDumpSetup() { return g_setup; }
 
-bool IsSuffixUsableInPath(const wchar_t* szwSuffix) {
-    if (!szwSuffix || !*szwSuffix)
-        return false;
-    for (const wchar_t* p = szwSuffix; *p; ++p)
-        if (*p < 32 || std::wcschr(L"\\/:*?\"<>|", *p))
-            return false;
-    return true;
-}
+bool IsSuffixUsableInPath(const wchar_t* szwSuffix) { return ZTSTD::IsUsableFileName(szwSuffix); }
 
 void BuildModuleName(const wchar_t* szwFileName, wchar_t* pBuffer, size_t nCapacity) {
     FixedText name(pBuffer, nCapacity);

@@ -15,9 +15,8 @@
 
 namespace {
 
-// The answers the agent acts on.
-constexpr int kAnswerRestart = 291;
-constexpr int kAnswerCountdownOver = 564;
+// The answers the agent acts on: the only ways the prompt itself ends.
+enum RestartAnswer : int { kAnswerRestart = 291, kAnswerCountdownOver = 564 };
 // The quit code of a withdrawn request; the answer stays 0.
 constexpr int kQuitWithdrawn = 2;
 
@@ -69,7 +68,7 @@ void ShowItem(HWND hWnd, int nId, bool bShow)
     ::ShowWindow(::GetDlgItem(hWnd, nId), bShow ? SW_SHOW : SW_HIDE);
 }
 
-void EndWithAnswer(HWND hWnd, int nAnswer)
+void EndWithAnswer(HWND hWnd, RestartAnswer nAnswer)
 {
     ::ShowWindow(hWnd, SW_HIDE);
     g_pRestartParams->nAnswer = nAnswer;

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "std/base/fatal.h"
-#include "std/conf/ztconfigflagsbase.h"
 #include "std/conf/ztflagsguard.h"
 #include "std/conf/ztflagstorages.h"
+#include "std/conf/ztstoragebase.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
@@ -37,7 +37,9 @@ using ZTSTD::CPointer;
 using ZTSTD::ConfFlags::CheckFileFlagName;
 using ZTSTD::ConfFlags::HexText;
 
-#define ZTFILEFLAGS_NAME(op) "`anonymous-namespace'::FileConfigFlagsImpl::" op
+// The class as the traces name it.
+#define ZTFILEFLAGS_CLASS "`anonymous-namespace'::FileConfigFlagsImpl"
+#define ZTFILEFLAGS_NAME(op) ZTFILEFLAGS_CLASS "::" op
 
 // A flag file larger than this is not read.
 constexpr uint64_t c_qwMaxFileSize = 0x4000000;
@@ -76,12 +78,10 @@ std::string DecimalUtf8(TInt nValue) {
     return ZTSTD::ConfFlags::Utf8OfText(stream.str());
 }
 
-class FileConfigFlagsImpl : public ZTSTD::ConfigFlagsBase<FileConfigFlagsImpl> {
+class FileConfigFlagsImpl : public ZTSTD::ConfFlags::StorageBase<FileConfigFlagsImpl> {
 public:
-    static constexpr char kLoadDoubleName[] =
-        "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::FileConfigFlagsImpl>::LoadFlag";
-    static constexpr char kSaveDoubleName[] =
-        "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::FileConfigFlagsImpl>::SaveFlag";
+    static constexpr char kLoadDoubleName[] = "ZTSTD::ConfigFlagsBase<" ZTFILEFLAGS_CLASS ">::LoadFlag";
+    static constexpr char kSaveDoubleName[] = "ZTSTD::ConfigFlagsBase<" ZTFILEFLAGS_CLASS ">::SaveFlag";
 
     FileConfigFlagsImpl(const wchar_t* szwProduct, const wchar_t* szwVersion, const wchar_t* szwSection,
                         int nRootKind)
@@ -91,30 +91,25 @@ public:
                         ZTSTD_NonNullText(szwSection), nRootKind, m_wstrRoot.c_str());
     }
 
-    using ConfigFlagsBase::LoadFlag;
-    using ConfigFlagsBase::SaveFlag;
+    using StorageBase::LoadFlag;
+    using StorageBase::SaveFlag;
 
     bool RemoveStorage() override {
         ZTDBG::CDbgTimeMeasurer3 measure(L"ZTFLAGS", ZTFILEFLAGS_NAME("RemoveStorage"), 5);
-        try {
-            // Refuses an empty folder ("szPath") and the whole temporary root.
-            return ZTSTD::DeletePathGuarded(m_wstrRoot.c_str());
-        }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFILEFLAGS_NAME("RemoveStorage"))
-        return false;
+        // Refuses an empty folder ("szPath") and the whole temporary root.
+        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("RemoveStorage"),
+                                   [&] { return ZTSTD::DeletePathGuarded(m_wstrRoot.c_str()); });
     }
 
     bool RemoveFlag(const wchar_t* szwName) override {
-        ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFILEFLAGS_NAME("RemoveFlag"), szwName);
-        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("RemoveFlag"), [&] {
+        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("RemoveFlag"), szwName, [&] {
             CheckFileFlagName(szwName);
             return ZTSTD_Unlink3(FlagPath(szwName).c_str(), true, true);
         });
     }
 
     bool IsExistFlag(const wchar_t* szwName) override {
-        ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFILEFLAGS_NAME("IsExistFlag"), szwName);
-        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("IsExistFlag"), [&] {
+        return ZTFLAGS_OP_OR_FALSE(ZTFILEFLAGS_NAME("IsExistFlag"), szwName, [&] {
             CheckFileFlagName(szwName);
             return ZTSTD_IfExists3(FlagPath(szwName).c_str(), true);
         });
@@ -145,40 +140,6 @@ public:
         ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFILEFLAGS_NAME("LoadFlag"))
         TraceText(L"LoadFlag", szwName, wstrResult.c_str());
         return wstrResult;
-    }
-
-    __int64 LoadFlag(const wchar_t* szwName, __int64 nDefault) override {
-        return ZTSTD::TraceLoadedFlag(szwName, LoadInteger(szwName, nDefault));
-    }
-
-    long LoadFlag(const wchar_t* szwName, long nDefault) override {
-        return ZTSTD::TraceLoadedFlag(szwName, LoadInteger(szwName, nDefault));
-    }
-
-    void SaveFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pChunk) override {
-        TraceText(L"SaveFlag", szwName, HexText(pChunk).c_str());
-        DoDataWrite(szwName, pChunk ? pChunk->GetDataPtr() : nullptr,
-                    pChunk ? static_cast<uint32_t>(pChunk->GetDataSize()) : 0);
-    }
-
-    void SaveFlag(const wchar_t* szwName, const wchar_t* szwValue) override {
-        TraceText(L"SaveFlag", szwName, szwValue);
-        try {
-            const std::string strText = ZTSTD::ConfFlags::Utf8OfText(ZTSTD_NonNullText(szwValue));
-            DoDataWrite(szwName, strText.data(), static_cast<uint32_t>(strText.size()));
-        }
-        ZTSTD_CATCH_TRACE_TWICE(1, L"ZTFLAGS", ZTFILEFLAGS_NAME("SaveFlag"))
-    }
-
-    void SaveFlag(const wchar_t* szwName, __int64 nValue) override {
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%llX", L"SaveFlag", szwName,
-                        static_cast<unsigned long long>(nValue));
-        SaveInteger(szwName, nValue);
-    }
-
-    void SaveFlag(const wchar_t* szwName, long nValue) override {
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%X", L"SaveFlag", szwName, static_cast<unsigned>(nValue));
-        SaveInteger(szwName, nValue);
     }
 
     // Reads the flag file into the output; leaves it untouched when nothing
@@ -272,9 +233,7 @@ private:
         }
     }
 
-    static void TraceText(const wchar_t* szwOperation, const wchar_t* szwName, const wchar_t* szwText) {
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- '%ls'", szwOperation, szwName, szwText);
-    }
+    friend class StorageBase;
 
     template <class TInt>
     TInt LoadInteger(const wchar_t* szwName, TInt nDefault) const {
@@ -288,6 +247,18 @@ private:
     void SaveInteger(const wchar_t* szwName, TInt nValue) const {
         try {
             const std::string strText = DecimalUtf8(nValue);
+            DoDataWrite(szwName, strText.data(), static_cast<uint32_t>(strText.size()));
+        }
+        ZTSTD_CATCH_TRACE_TWICE(1, L"ZTFLAGS", ZTFILEFLAGS_NAME("SaveFlag"))
+    }
+
+    void SaveBytes(const wchar_t* szwName, const void* pData, size_t nSize) const {
+        DoDataWrite(szwName, pData, static_cast<uint32_t>(nSize));
+    }
+
+    void SaveText(const wchar_t* szwName, const wchar_t* szwValue) const {
+        try {
+            const std::string strText = ZTSTD::ConfFlags::Utf8OfText(ZTSTD_NonNullText(szwValue));
             DoDataWrite(szwName, strText.data(), static_cast<uint32_t>(strText.size()));
         }
         ZTSTD_CATCH_TRACE_TWICE(1, L"ZTFLAGS", ZTFILEFLAGS_NAME("SaveFlag"))

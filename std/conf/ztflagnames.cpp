@@ -4,15 +4,10 @@
 
 #include "std/conf/ztflagstorages.h"
 #include "std/err/errapi.h"
+#include "std/io/ztfilename.h"
 
-bool ZTSTD::IsValidConfigFlagName(const wchar_t* szwName) {
-    if (!szwName || !*szwName)
-        return false;
-    for (const wchar_t* p = szwName; *p; ++p)
-        if (*p < 32 || std::wcschr(L"\\/:*?\"<>|", *p))
-            return false;
-    return true;
-}
+// A flag name becomes a file name in the file storage.
+bool ZTSTD::IsValidConfigFlagName(const wchar_t* szwName) { return ZTSTD::IsUsableFileName(szwName); }
 
 std::wstring ZTSTD::ConfigFlagDoubleText(double dValue) {
     std::wostringstream stream;

@@ -18,14 +18,12 @@ bool FlagOpOrFalse(const char* szFile, int nLine, const char* szFunction, F&& fn
     return false;
 }
 
-// The level-4 line of an integer load, in the width the flag was read at.
-inline __int64 TraceLoadedFlag(const wchar_t* szwName, __int64 nResult) {
-    ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%llX", L"LoadFlag", szwName, static_cast<unsigned long long>(nResult));
-    return nResult;
-}
-inline long TraceLoadedFlag(const wchar_t* szwName, long nResult) {
-    ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%X", L"LoadFlag", szwName, static_cast<unsigned>(nResult));
-    return nResult;
+// The same for an operation on one flag, which first traces its qualified
+// name and the flag's at level 5.
+template <class F>
+bool FlagOpOrFalse(const char* szFile, int nLine, const char* szFunction, const wchar_t* szwName, F&& fn) {
+    ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", szFunction, szwName);
+    return FlagOpOrFalse(szFile, nLine, szFunction, fn);
 }
 
 }  // namespace ZTSTD

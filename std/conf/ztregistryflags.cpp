@@ -7,9 +7,9 @@
 #include <new>
 
 #include "std/base/ztunique.h"
-#include "std/conf/ztconfigflagsbase.h"
 #include "std/conf/ztflagsguard.h"
 #include "std/conf/ztflagstorages.h"
+#include "std/conf/ztstoragebase.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/time/ztdbgtime.h"
@@ -21,7 +21,9 @@ namespace {
 using ZTSTD::ConfFlags::CheckFlagName;
 using ZTSTD::ConfFlags::HexText;
 
-#define ZTFLAGS_NAME(op) "`anonymous-namespace'::RegistryConfigFlagsImpl::" op
+// The class as the traces name it.
+#define ZTFLAGS_CLASS "`anonymous-namespace'::RegistryConfigFlagsImpl"
+#define ZTFLAGS_NAME(op) ZTFLAGS_CLASS "::" op
 
 // A failed registry call raises its code, mapped, from where it was made.
 #define ZTFLAGS_CHECK(call)                                        \
@@ -54,35 +56,30 @@ LONG DeleteKeyTree(HKEY hParent, const wchar_t* szwSubKey) {
     return RegDeleteKeyW(hParent, szwSubKey);
 }
 
-class RegistryConfigFlagsImpl : public ZTSTD::ConfigFlagsBase<RegistryConfigFlagsImpl> {
+class RegistryConfigFlagsImpl : public ZTSTD::ConfFlags::StorageBase<RegistryConfigFlagsImpl> {
 public:
-    static constexpr char kLoadDoubleName[] =
-        "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::RegistryConfigFlagsImpl>::LoadFlag";
-    static constexpr char kSaveDoubleName[] =
-        "ZTSTD::ConfigFlagsBase<`anonymous-namespace'::RegistryConfigFlagsImpl>::SaveFlag";
+    static constexpr char kLoadDoubleName[] = "ZTSTD::ConfigFlagsBase<" ZTFLAGS_CLASS ">::LoadFlag";
+    static constexpr char kSaveDoubleName[] = "ZTSTD::ConfigFlagsBase<" ZTFLAGS_CLASS ">::SaveFlag";
 
     explicit RegistryConfigFlagsImpl(std::wstring wstrKey) : m_wstrKey(std::move(wstrKey)) {}
 
-    using ConfigFlagsBase::LoadFlag;
-    using ConfigFlagsBase::SaveFlag;
+    using StorageBase::LoadFlag;
+    using StorageBase::SaveFlag;
 
     bool RemoveStorage() override {
         ZTDBG::CDbgTimeMeasurer3 measure(L"ZTFLAGS", ZTFLAGS_NAME("RemoveStorage"), 5);
-        try {
+        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("RemoveStorage"), [&] {
             {
                 ZTSTD::UniqueKey key;
                 ZTFLAGS_CHECK(RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, KEY_READ | KEY_WRITE, key.Out()));
             }
             ZTFLAGS_CHECK(DeleteKeyTree(HKEY_LOCAL_MACHINE, m_wstrKey.c_str()));
             return true;
-        }
-        ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("RemoveStorage"))
-        return false;
+        });
     }
 
     bool RemoveFlag(const wchar_t* szwName) override {
-        ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFLAGS_NAME("RemoveFlag"), szwName);
-        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("RemoveFlag"), [&] {
+        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("RemoveFlag"), szwName, [&] {
             CheckFlagName(szwName);
             const ZTSTD::UniqueKey key = Open(KEY_READ | KEY_WRITE);
             ZTFLAGS_CHECK(RegDeleteValueW(key.Get(), szwName));
@@ -91,8 +88,7 @@ public:
     }
 
     bool IsExistFlag(const wchar_t* szwName) override {
-        ZTSTDTRC::Trace(5, L"ZTFLAGS", L"%hs(%ls)", ZTFLAGS_NAME("IsExistFlag"), szwName);
-        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("IsExistFlag"), [&] {
+        return ZTFLAGS_OP_OR_FALSE(ZTFLAGS_NAME("IsExistFlag"), szwName, [&] {
             CheckFlagName(szwName);
             const ZTSTD::UniqueKey key = Open(KEY_READ);
             DWORD cbData = 0;
@@ -143,53 +139,19 @@ public:
         return wstrResult;
     }
 
-    __int64 LoadFlag(const wchar_t* szwName, __int64 nDefault) override {
-        return ZTSTD::TraceLoadedFlag(szwName, LoadFixed(szwName, nDefault));
-    }
-
-    long LoadFlag(const wchar_t* szwName, long nDefault) override {
-        return ZTSTD::TraceLoadedFlag(szwName, LoadFixed(szwName, nDefault));
-    }
-
-    void SaveFlag(const wchar_t* szwName, ZTSTD::MemoryChunk* pChunk) override {
-        TraceText(L"SaveFlag", szwName, HexText(pChunk).c_str());
-        Save(szwName, REG_BINARY, pChunk ? pChunk->GetDataPtr() : nullptr,
-             pChunk ? static_cast<DWORD>(pChunk->GetDataSize()) : 0);
-    }
-
-    void SaveFlag(const wchar_t* szwName, const wchar_t* szwValue) override {
-        TraceText(L"SaveFlag", szwName, szwValue);
-        const wchar_t* szwText = szwValue ? szwValue : L"";
-        Save(szwName, REG_SZ, szwText, static_cast<DWORD>((lstrlenW(szwText) + 1) * sizeof(wchar_t)));
-    }
-
-    void SaveFlag(const wchar_t* szwName, __int64 nValue) override {
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%llX", L"SaveFlag", szwName,
-                        static_cast<unsigned long long>(nValue));
-        Save(szwName, REG_QWORD, &nValue, sizeof(nValue));
-    }
-
-    void SaveFlag(const wchar_t* szwName, long nValue) override {
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- 0x%X", L"SaveFlag", szwName, static_cast<unsigned>(nValue));
-        const DWORD dwValue = static_cast<DWORD>(nValue);
-        Save(szwName, REG_DWORD, &dwValue, sizeof(dwValue));
-    }
-
 private:
+    friend class StorageBase;
+
     ZTSTD::UniqueKey Open(REGSAM samDesired) const {
         ZTSTD::UniqueKey key;
         ZTFLAGS_CHECK(RegOpenKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, samDesired, key.Out()));
         return key;
     }
 
-    static void TraceText(const wchar_t* szwOperation, const wchar_t* szwName, const wchar_t* szwText) {
-        ZTSTDTRC::Trace(4, L"ZTFLAGS", L"%ls(%ls) -- '%ls'", szwOperation, szwName, szwText);
-    }
-
     // The value's bytes as they lie, whatever its type: shorter data is
     // zero-extended, longer data fails.
     template <class TInt>
-    TInt LoadFixed(const wchar_t* szwName, TInt nDefault) const {
+    TInt LoadInteger(const wchar_t* szwName, TInt nDefault) const {
         try {
             CheckFlagName(szwName);
             const ZTSTD::UniqueKey key = Open(KEY_READ);
@@ -212,6 +174,24 @@ private:
             ZTFLAGS_CHECK(RegSetValueExW(key.Get(), szwName, 0, dwType, static_cast<const BYTE*>(pData), cbData));
         }
         ZTSTD_CATCH_TRACE_TWICE(5, L"ZTFLAGS", ZTFLAGS_NAME("SaveFlag"))
+    }
+
+    void SaveInteger(const wchar_t* szwName, __int64 nValue) const {
+        Save(szwName, REG_QWORD, &nValue, sizeof(nValue));
+    }
+
+    void SaveInteger(const wchar_t* szwName, long nValue) const {
+        const DWORD dwValue = static_cast<DWORD>(nValue);
+        Save(szwName, REG_DWORD, &dwValue, sizeof(dwValue));
+    }
+
+    void SaveBytes(const wchar_t* szwName, const void* pData, size_t nSize) const {
+        Save(szwName, REG_BINARY, pData, static_cast<DWORD>(nSize));
+    }
+
+    void SaveText(const wchar_t* szwName, const wchar_t* szwValue) const {
+        const wchar_t* szwText = szwValue ? szwValue : L"";
+        Save(szwName, REG_SZ, szwText, static_cast<DWORD>((lstrlenW(szwText) + 1) * sizeof(wchar_t)));
     }
 
     const std::wstring m_wstrKey;

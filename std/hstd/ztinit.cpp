@@ -47,20 +47,6 @@ namespace
     std::unexpected_handler g_pRuntimeUnexpected = nullptr;
 #pragma GCC diagnostic pop
 
-    // Steps of modules that are not part of the tree yet. Each does nothing
-    // until its module arrives and fills it in.
-    void ZTIO_InitializeHook() { ZTIO_Initialize(); }
-    void ClearIoSuspendedHook() { ZTSTD_IO::SetIoSuspended(false); }
-    void CreateTickSourceHook() { ZTSTD_CreateTickSource(); }
-    void CreateLocalisationLockHook() { ZTSTD_CreateStringsLock(); }
-    void SetupFileSemMirroringDirHook() { ZTSTD_IO::Init_SetupFileSemMirroringDir(); }
-    void CreateNamedLockRegistriesHook() { ZTSTD_CreateLockByNameRegistries(); }
-
-    void ReleaseNamedLockRegistriesHook() { ZTSTD_ReleaseLockByNameRegistries(); }
-    void DestroyTickSourceHook() { ZTSTD_DestroyTickSource(); }
-    void DestroyLocalisationHook() { ZTSTD_DestroyStringsLock(); }  // the table emptied too
-    void ZTIO_DeinitializeHook() { ZTIO_Deinitialize(); }
-
     void InstallRuntimeHooks()
     {
         // The fatal hook is the crash handling's terminate handler, set by the
@@ -78,7 +64,7 @@ namespace
             g_pRuntimeUnexpected = pPreviousUnexpected;
 #pragma GCC diagnostic pop
         setlocale(LC_ALL, "");
-        ClearIoSuspendedHook();
+        ZTSTD_IO::SetIoSuspended(false);
     }
 
     void ResetRuntimeHooks()
@@ -116,10 +102,49 @@ namespace
         }
     }
 
-    void ClearBusyHandlerEntry()
+    // The steps that do several things, each in the order written.
+    void StartTickSourceAndStringsLock()
+    {
+        ZTSTD_CreateTickSource();
+        ZTSTD_CreateStringsLock();
+    }
+
+    void StopTickSourceAndStringsLock()
+    {
+        ZTSTD_DestroyTickSource();
+        ZTSTD_DestroyStringsLock();  // the table emptied too
+    }
+
+    void StartReporters()
+    {
+        ZTSTD_ResetReporters();
+        ZTSTD_CreateReporterGuard();
+    }
+
+    void StopReporters()
+    {
+        ZTSTD_ResetReporters();
+        ZTSTD_ReleaseReporterGuard();
+    }
+
+    void StopStartupGuard()
     {
         if (ZTSTD::GetStartupGuard())
             ZTSTD_SetServerBusyHandlerEntry(nullptr);
+        ZTSTD_ReleaseStartupGuard();
+    }
+
+    void StartLazyHolders()
+    {
+        ZTSTD_SockInitialize();
+        ZTSTD_DhcpInitialize();
+        ZTSTD_CurlInitialize();
+    }
+
+    void StopLazyHolders()
+    {
+        ZTSTD_CurlDeinitialize();
+        ZTSTD_SockDeinitialize();
     }
 
     // The framework's modules, in the order they start: each may use those
@@ -137,33 +162,26 @@ namespace
         {"string pool", ZTPAR_STRPOOL_CreateProcessPool, ZTPAR_STRPOOL_DestroyProcessPool},
         {"data-root guard", ZTSTD_CreateDataRootGuard, ZTSTD_ReleaseDataRootGuard},
         {"error module", ZTERR_ModuleStart, ZTERR_ModuleStop},
-        {"file access", ZTIO_InitializeHook, ZTIO_DeinitializeHook},
+        {"file access", ZTIO_Initialize, ZTIO_Deinitialize},
         {"crypto module", ZTCSPWD_Initialize, ZTCSPWD_Deinitialize},
         {"threads module", ZTSTD_ThreadsModuleInit, ZTSTD_ThreadsModuleDeinit},
         {"run-time hooks", InstallRuntimeHooks, ResetRuntimeHooks},
-        {"tick source and localisation lock",
-         [] { CreateTickSourceHook(); CreateLocalisationLockHook(); },
-         [] { DestroyTickSourceHook(); DestroyLocalisationHook(); }},
+        {"tick source and localisation lock", StartTickSourceAndStringsLock, StopTickSourceAndStringsLock},
         {"error texts", ZTERR_RegisterCoreTexts, ZTERR_UnregisterCoreTexts},
         {"random generator", ZTSTD_SeedRandomGenerator, nullptr},
         {"thread store", THRST_CreateProcessStore, THRST_ReleaseProcessStore},
         {"threads", ZTSTD_InitializeThreads, ZTSTD_DeinitializeThreads},
-        {"global reporter",
-         [] { ZTSTD_ResetReporters(); ZTSTD_CreateReporterGuard(); },
-         [] { ZTSTD_ResetReporters(); ZTSTD_ReleaseReporterGuard(); }},
+        {"global reporter", StartReporters, StopReporters},
         {"host facts", TraceHostFacts, nullptr},
         {"default data root", [] { ZTSTD_SetDefaultDataRoot(L".\\"); }, nullptr},
-        {"lock-file mirror folder", SetupFileSemMirroringDirHook, nullptr},
+        {"lock-file mirror folder", ZTSTD_IO::Init_SetupFileSemMirroringDir, nullptr},
         {"temporary folders", ZTCV_LazyInit_ZTTMP_Init, ZTCV_LazyInit_ZTTMP_Deinit},
         {"lock storages", ZTSTD_InitLockStorages, ZTSTD_DestroyLockStorages},
-        {"named-lock registries", CreateNamedLockRegistriesHook, ReleaseNamedLockRegistriesHook},
-        {"start-up guard", ZTSTD_CreateStartupGuard,
-         [] { ClearBusyHandlerEntry(); ZTSTD_ReleaseStartupGuard(); }},
+        {"named-lock registries", ZTSTD_CreateLockByNameRegistries, ZTSTD_ReleaseLockByNameRegistries},
+        {"start-up guard", ZTSTD_CreateStartupGuard, StopStartupGuard},
         {"limits table", ZTLIM_Initialize, ZTLIM::DeinitLimits},
         {"thread store user", THRST_ModuleInit, THRST_ModuleDeinit},
-        {"lazy holders",
-         [] { ZTSTD_SockInitialize(); ZTSTD_DhcpInitialize(); ZTSTD_CurlInitialize(); },
-         [] { ZTSTD_CurlDeinitialize(); ZTSTD_SockDeinitialize(); }},
+        {"lazy holders", StartLazyHolders, StopLazyHolders},
     };
 
     void StartModules()

@@ -11,13 +11,21 @@
 
 namespace ZTSTD {
 
+// Both locks answer as a lock first and as a named object second.
+class NamedLockBase : public Lock, public NamedObject {
+public:
+    bool QueryInterface(const char* szInterface, void** ppObject) override;
+
+protected:
+    ~NamedLockBase() override = default;
+};
+
 // Over the global lock storage: the entry's semaphore admits one holder per
 // path in the process, its smart file lock then excludes other processes.
-class GlobalLockImpl : public Lock, public NamedObject {
+class GlobalLockImpl : public NamedLockBase {
 public:
     explicit GlobalLockImpl(const wchar_t* szwFileName);
 
-    bool QueryInterface(const char* szInterface, void** ppObject) override;
     void Enter(long lTimeout) override;
     void Leave() override;
     const wchar_t* GetName() override { return m_wstrName.c_str(); }
@@ -32,11 +40,10 @@ private:
 };
 
 // Around a lock-file semaphore, entered exclusively.
-class LocalLockImpl : public Lock, public NamedObject {
+class LocalLockImpl : public NamedLockBase {
 public:
     explicit LocalLockImpl(const wchar_t* szwFileName);
 
-    bool QueryInterface(const char* szInterface, void** ppObject) override;
     void Enter(long lTimeout) override;
     // Never lets an error out.
     void Leave() override;

@@ -27,13 +27,6 @@ ZTSTD::GlobalLockImpl::GlobalLockImpl(const wchar_t* szwFileName) : m_wstrName(s
     ZTSTD_CreateCriticalSection(&m_pCs);
 }
 
-bool ZTSTD::GlobalLockImpl::QueryInterface(const char* szInterface, void** ppObject) {
-    Lock* pFirst = this;
-    NamedObject* pSecond = this;
-    return ZTSTD::QueryInterfaceTable(szInterface, ppObject, pFirst,
-                                      {{"ZTSTD::Lock", pFirst}, {"ZTSTD::NamedObject", pSecond}});
-}
-
 void ZTSTD::GlobalLockImpl::Enter(long lTimeout) {
     ZTSTD_ASSERT_TEXT(!m_oLock.m_pLock && !m_oLock.m_pSem, "!m_oLock.m_pLock && !m_oLock.m_pSem");
     GlobalLockStorage& storage = GetGlobalLockStorage();

@@ -8,7 +8,7 @@ ZTSTD::LocalLockImpl::LocalLockImpl(const wchar_t* szwFileName) {
     ZTSTD_CreateFileSemaphoreNoReadLock(szwFileName, &m_pSem);
 }
 
-bool ZTSTD::LocalLockImpl::QueryInterface(const char* szInterface, void** ppObject) {
+bool ZTSTD::NamedLockBase::QueryInterface(const char* szInterface, void** ppObject) {
     Lock* pFirst = this;
     NamedObject* pSecond = this;
     return ZTSTD::QueryInterfaceTable(szInterface, ppObject, pFirst,

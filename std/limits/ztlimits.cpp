@@ -7,7 +7,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
-#include "std/base/globallocks.h"
+#include "std/base/ztcountedstart.h"
 #include "std/conf/ztconfigflags.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
@@ -24,12 +24,6 @@ std::map<std::wstring, std::set<int>> g_mapListNames;
 
 constexpr int LP_SoftwareInventory = 5;
 constexpr int LP_AppControl = 27;
-
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
 
 void FillListNames() {
     g_mapListNames[L"szInventoryNlstNetworkListName"].insert(LP_SoftwareInventory);
@@ -57,33 +51,27 @@ void BuildTable() {
 }  // namespace
 
 void ZTLIM_Initialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
-    if (InterlockedIncrement(&g_nUses) != 1)
-        return;
-    // A framework without its limits is not usable: a failed build ends the process.
-    try {
-        BuildTable();
-    } catch (ZTERR::Error* pRaw) {
-        ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
-        ZTERR_TRACE_CAUGHT(1, pError, L"ZTSTD", "ZTLIM_Initialize");
-        ZTSTD_FatalStopFlushTrace();
-    } catch (...) {
-        ZTSTD_FatalStopFlushTrace();
-    }
+    ZTSTD::CountedStart(g_nUses, [] {
+        // A framework without its limits is not usable: a failed build ends the process.
+        try {
+            BuildTable();
+        } catch (ZTERR::Error* pRaw) {
+            ZTSTD::CPointer<ZTERR::Error> pError(pRaw);
+            ZTERR_TRACE_CAUGHT(1, pError, L"ZTSTD", "ZTLIM_Initialize");
+            ZTSTD_FatalStopFlushTrace();
+        } catch (...) {
+            ZTSTD_FatalStopFlushTrace();
+        }
+    });
 }
 
 void ZTLIM::DeinitLimits() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
-    if (g_nUses <= 0)
-        return;
-    if (InterlockedDecrement(&g_nUses) != 0)
-        return;
-    g_mapListNames.clear();
-    // The rows go too: a new build in this process reads the flags again
-    // instead of keeping what the first one found.
-    g_mapLimits.clear();
+    ZTSTD::CountedStop(g_nUses, [] {
+        g_mapListNames.clear();
+        // The rows go too: a new build in this process reads the flags again
+        // instead of keeping what the first one found.
+        g_mapLimits.clear();
+    });
 }
 
 void ZTLIM::ReadLimit(ZTSTD::ConfigFlags* pStorage, const char* szName, int nId, int n1, int n2, int n3, int n4,

@@ -61,7 +61,7 @@ size_t CBinaryValue::GetSize() { return m_pChunk ? m_pChunk->GetDataSize() : m_n
 
 void CBinaryValue::Clone(Value** ppValue) {
     ZTSTD_CHECK_OUT_PARAM(ppValue);
-    CBinaryValue* pClone = NewPooledObject<CBinaryValue>();
+    ZTSTD::CPointer<CBinaryValue> pClone(NewPooledObject<CBinaryValue>());
     if (m_pShareCount) {
         // Adopted buffers are shared, never copied.
         InterlockedIncrement(m_pShareCount);
@@ -71,14 +71,9 @@ void CBinaryValue::Clone(Value** ppValue) {
         pClone->m_pContext = m_pContext;
         pClone->m_pShareCount = m_pShareCount;
     } else if (m_pChunk) {
-        try {
-            pClone->SetValue(static_cast<const void*>(m_pChunk->GetDataPtr()), m_pChunk->GetDataSize());
-        } catch (...) {
-            pClone->Release();
-            throw;
-        }
+        pClone->SetValue(static_cast<const void*>(m_pChunk->GetDataPtr()), m_pChunk->GetDataSize());
     }
-    *ppValue = pClone;
+    *ppValue = pClone.Detach();
 }
 
 int32_t CBinaryValue::Compare(Value* pValue) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -8,6 +9,7 @@
 #include "std/err/errcodes.h"
 #include "std/par/ztparbin.h"
 #include "std/par/ztparxml.h"
+#include "std/par/ztvaluevisit.h"
 
 namespace ZTPAR {
 
@@ -83,50 +85,29 @@ void CParamsBinWriter::WriteValueBinary(Value* pValue) {
     if (nType < EMPTY_T || nType > ARRAY_T)
         ThrowCorrupt(__LINE__);
     m_writer.WriteField(static_cast<uint8_t>(nType + 1));
-    switch (nType) {
-    case STRING_T:
-        WriteText(static_cast<StringValue*>(pValue)->GetValue());
-        break;
-    case BOOL_T:
-        m_writer.WriteField(static_cast<uint8_t>(static_cast<BoolValue*>(pValue)->GetValue() ? 1 : 0));
-        break;
-    case INT_T:
-        m_writer.WriteField(static_cast<IntValue*>(pValue)->GetValue());
-        break;
-    case LONG_T:
-        m_writer.WriteField(static_cast<LongValue*>(pValue)->GetValue());
-        break;
-    case DATE_TIME_T:
-        m_writer.WriteField(static_cast<int64_t>(static_cast<DateTimeValue*>(pValue)->GetValue()));
-        break;
-    case DATE_T: {
-        const char* szDate = static_cast<DateValue*>(pValue)->GetValue();
-        const size_t nLength = szDate ? std::strlen(szDate) : 0;
-        m_writer.WriteField(static_cast<uint32_t>(nLength));
-        m_writer.Write(szDate, nLength);
-        break;
-    }
-    case BINARY_T: {
-        auto* pBinary = static_cast<BinaryValue*>(pValue);
-        const size_t nSize = pBinary->GetSize();
-        m_writer.WriteField(static_cast<uint32_t>(nSize));
-        if (nSize > 0)
-            m_writer.Write(pBinary->GetValue(), nSize);
-        break;
-    }
-    case FLOAT_T:
-        m_writer.WriteField(static_cast<FloatValue*>(pValue)->GetValue());
-        break;
-    case DOUBLE_T:
-        m_writer.WriteField(static_cast<DoubleValue*>(pValue)->GetValue());
-        break;
-    case PARAMS_T:
-    case ARRAY_T:
-        WriteNested(pValue, nType);
-        break;
-    default:  // EMPTY_T: the tag alone
-        break;
-    }
+    VisitValue(pValue, Overloaded{
+        [this](StringValue* p) { WriteText(p->GetValue()); },
+        [this](BoolValue* p) { m_writer.WriteField(static_cast<uint8_t>(p->GetValue() ? 1 : 0)); },
+        // Held in 32 bits, written in 64.
+        [this](DateTimeValue* p) { m_writer.WriteField(static_cast<int64_t>(p->GetValue())); },
+        [this](DateValue* p) {
+            const char* szDate = p->GetValue();
+            const size_t nLength = szDate ? std::strlen(szDate) : 0;
+            m_writer.WriteField(static_cast<uint32_t>(nLength));
+            m_writer.Write(szDate, nLength);
+        },
+        [this](BinaryValue* p) {
+            const size_t nSize = p->GetSize();
+            m_writer.WriteField(static_cast<uint32_t>(nSize));
+            if (nSize > 0)
+                m_writer.Write(p->GetValue(), nSize);
+        },
+        [this, nType](ParamsValue* p) { WriteNested(p, nType); },
+        [this, nType](ArrayValue* p) { WriteNested(p, nType); },
+        [](Value*) {},  // EMPTY_T: the tag alone
+        // Integers and floating-point numbers as they are.
+        [this](auto* p) -> void { m_writer.WriteField(p->GetValue()); },
+    });
 }
 
 }  // namespace ZTPAR

@@ -16,6 +16,7 @@
 #include "std/par/ztparfactory.h"
 #include "std/par/ztgetparamsnames.h"
 #include "std/par/ztparvalue.h"
+#include "std/par/ztvaluevisit.h"
 #include "std/trc/trace.h"
 #include "std/trc/tracestream.h"
 #include "std/trc/ztsensitivenames.h"
@@ -72,46 +73,22 @@ public:
             return;
         }
         const std::wstring wstrChild = wstrPrefix + (bLast ? L"    " : L"|   ");
-        switch (pValue->GetType()) {
-        case ZTPAR::STRING_T:
-            m_out << L" = (STRING_T)\"" << static_cast<ZTPAR::StringValue*>(pValue)->GetValue() << L"\"\n";
-            break;
-        case ZTPAR::BOOL_T:
-            m_out << L" = (BOOL_T)" << (static_cast<ZTPAR::BoolValue*>(pValue)->GetValue() ? L"true" : L"false")
-                  << L'\n';
-            break;
-        case ZTPAR::INT_T:
-            m_out << L" = (INT_T)" << static_cast<ZTPAR::IntValue*>(pValue)->GetValue() << L'\n';
-            break;
-        case ZTPAR::LONG_T:
-            m_out << L" = (LONG_T)" << static_cast<ZTPAR::LongValue*>(pValue)->GetValue() << L'\n';
-            break;
-        case ZTPAR::DATE_TIME_T:
-            WriteTime(static_cast<ZTPAR::DateTimeValue*>(pValue)->GetValue());
-            break;
-        case ZTPAR::DATE_T:
-            m_out << L" = (DATE_T)" << ZTSTD_WideFromAnsi(static_cast<ZTPAR::DateValue*>(pValue)->GetValue()).Get()
-                  << L'\n';
-            break;
-        case ZTPAR::BINARY_T:
-            WriteBinary(static_cast<ZTPAR::BinaryValue*>(pValue));
-            break;
-        case ZTPAR::FLOAT_T:
-            m_out << L" = (FLOAT_T)" << static_cast<ZTPAR::FloatValue*>(pValue)->GetValue() << L'\n';
-            break;
-        case ZTPAR::DOUBLE_T:
-            m_out << L" = (DOUBLE_T)" << static_cast<ZTPAR::DoubleValue*>(pValue)->GetValue() << L'\n';
-            break;
-        case ZTPAR::PARAMS_T:
-            WriteParams(wstrChild, static_cast<ZTPAR::ParamsValue*>(pValue)->GetValue());
-            break;
-        case ZTPAR::ARRAY_T:
-            WriteArray(wstrChild, static_cast<ZTPAR::ArrayValue*>(pValue));
-            break;
-        default:
-            m_out << L'\n';
-            break;
-        }
+        ZTPAR::VisitValue(pValue, ZTPAR::Overloaded{
+            [&](ZTPAR::StringValue* p) { m_out << L" = (STRING_T)\"" << p->GetValue() << L"\"\n"; },
+            [&](ZTPAR::BoolValue* p) { m_out << L" = (BOOL_T)" << (p->GetValue() ? L"true" : L"false") << L'\n'; },
+            [&](ZTPAR::IntValue* p) { m_out << L" = (INT_T)" << p->GetValue() << L'\n'; },
+            [&](ZTPAR::LongValue* p) { m_out << L" = (LONG_T)" << p->GetValue() << L'\n'; },
+            [&](ZTPAR::DateTimeValue* p) { WriteTime(p->GetValue()); },
+            [&](ZTPAR::DateValue* p) {
+                m_out << L" = (DATE_T)" << ZTSTD_WideFromAnsi(p->GetValue()).Get() << L'\n';
+            },
+            [&](ZTPAR::BinaryValue* p) { WriteBinary(p); },
+            [&](ZTPAR::FloatValue* p) { m_out << L" = (FLOAT_T)" << p->GetValue() << L'\n'; },
+            [&](ZTPAR::DoubleValue* p) { m_out << L" = (DOUBLE_T)" << p->GetValue() << L'\n'; },
+            [&](ZTPAR::ParamsValue* p) { WriteParams(wstrChild, p->GetValue()); },
+            [&](ZTPAR::ArrayValue* p) { WriteArray(wstrChild, p); },
+            [&](ZTPAR::Value*) { m_out << L'\n'; },
+        });
     }
 
 private:

@@ -6,7 +6,7 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
-#include "std/base/globallocks.h"
+#include "std/base/ztcountedstart.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
@@ -23,12 +23,6 @@ namespace {
 volatile LONG g_nStartCount = 0;
 // A plain pointer: a factory still held at process exit is left alone.
 ZTPAR::CValuesFactory* g_pFactory = nullptr;
-
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
-}
 
 void FlushTrace() {
     if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer())
@@ -72,10 +66,7 @@ ZTPAR::CValuesFactory* StartedFactory(int nLine) {
 
 void ZTPAR_Initialize() {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-        ZTSTD::AutoCriticalSection acs(pLock);
-        if (InterlockedIncrement(&g_nStartCount) == 1)
-            StartModule();
+        ZTSTD::CountedStart(g_nStartCount, StartModule);
     } catch (...) {
         // A half-started module cannot be used or stopped.
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
@@ -87,12 +78,7 @@ void ZTPAR_Initialize() {
 
 void ZTPAR_Deinitialize() {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-        ZTSTD::AutoCriticalSection acs(pLock);
-        if (g_nStartCount <= 0)
-            return;
-        if (InterlockedDecrement(&g_nStartCount) == 0)
-            StopModule();
+        ZTSTD::CountedStop(g_nStartCount, StopModule);
     } catch (...) {
         FlushTrace();
         ZTSTD_FatalStop();
@@ -127,33 +113,20 @@ void MakeSet(void (CValuesFactory::*pCreate)(I**), D datum, I** ppValue, int nLi
 
 }  // namespace
 
-void CreateValue(const wchar_t* szwValue, StringValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateStringValue, szwValue, ppValue, __LINE__);
-}
-void CreateValue(bool bValue, BoolValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateBoolValue, bValue, ppValue, __LINE__);
-}
-void CreateValue(int32_t nValue, IntValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateIntValue, nValue, ppValue, __LINE__);
-}
-void CreateValue(int64_t nValue, LongValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateLongValue, nValue, ppValue, __LINE__);
-}
+// The body of a CreateValue overload: MakeSet into its ppValue, raising
+// from the overload's own line.
+#define ZTPAR_MAKE_SET(create, datum) MakeSet(&CValuesFactory::create, (datum), ppValue, __LINE__)
+
+void CreateValue(const wchar_t* szwValue, StringValue** ppValue) { ZTPAR_MAKE_SET(CreateStringValue, szwValue); }
+void CreateValue(bool bValue, BoolValue** ppValue) { ZTPAR_MAKE_SET(CreateBoolValue, bValue); }
+void CreateValue(int32_t nValue, IntValue** ppValue) { ZTPAR_MAKE_SET(CreateIntValue, nValue); }
+void CreateValue(int64_t nValue, LongValue** ppValue) { ZTPAR_MAKE_SET(CreateLongValue, nValue); }
 void CreateValue(int64_t nTime, DateTimeValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateDateTimeValue, static_cast<int32_t>(static_cast<uint32_t>(nTime)), ppValue,
-            __LINE__);
+    ZTPAR_MAKE_SET(CreateDateTimeValue, static_cast<int32_t>(static_cast<uint32_t>(nTime)));
 }
-void CreateValue(const char* szValue, DateValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateDateValue, szValue, ppValue, __LINE__);
-}
-void CreateValue(float fValue, FloatValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateFloatValue, fValue, ppValue, __LINE__);
-}
-void CreateValue(double dValue, DoubleValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateDoubleValue, dValue, ppValue, __LINE__);
-}
-void CreateValue(Params* pValue, ParamsValue** ppValue) {
-    MakeSet(&CValuesFactory::CreateParamsValue, pValue, ppValue, __LINE__);
-}
+void CreateValue(const char* szValue, DateValue** ppValue) { ZTPAR_MAKE_SET(CreateDateValue, szValue); }
+void CreateValue(float fValue, FloatValue** ppValue) { ZTPAR_MAKE_SET(CreateFloatValue, fValue); }
+void CreateValue(double dValue, DoubleValue** ppValue) { ZTPAR_MAKE_SET(CreateDoubleValue, dValue); }
+void CreateValue(Params* pValue, ParamsValue** ppValue) { ZTPAR_MAKE_SET(CreateParamsValue, pValue); }
 
 }  // namespace ZTPAR

@@ -7,15 +7,10 @@ namespace ZTPAR {
 
 void CStringValue::Clone(Value** ppValue) {
     ZTSTD_CHECK_OUT_PARAM(ppValue);
-    CStringValue* pClone = NewPooledObject<CStringValue>();
+    ZTSTD::CPointer<CStringValue> pClone(NewPooledObject<CStringValue>());
     // Shares the pool entry: no text is copied.
-    try {
-        pClone->m_text.Assign(m_text);
-    } catch (...) {
-        pClone->Release();
-        throw;
-    }
-    *ppValue = pClone;
+    pClone->m_text.Assign(m_text);
+    *ppValue = pClone.Detach();
 }
 
 int32_t CStringValue::Compare(Value* pValue) {

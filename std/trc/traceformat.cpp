@@ -11,7 +11,8 @@ namespace ZTSTDTRC {
 namespace {
 
 #define TRACE_RAISE(text) throw TraceError(text, __FILE_NAME__, __LINE__)
-#define TRACE_FAIL(text) TRACE_RAISE("[TRACING] " text)
+#define TRACING_TEXT(text) "[TRACING] " text
+#define TRACE_FAIL(text) TRACE_RAISE(TRACING_TEXT(text))
 
 constexpr size_t kScratchChars = 1024;
 
@@ -88,46 +89,51 @@ void CheckNotEnd(const wchar_t* p) {
         TRACE_FAIL("Unexpected end of format string");
 }
 
-void ParseWidth(const wchar_t*& p, TraceArgs& args, Spec& spec) {
-    int32_t nWidth = -1;
+// A width or a precision: its errors, its bound and how it is written again.
+struct SubSpecifier {
+    const char* szInvalidStar;  // a "*" argument of the wrong kind
+    const char* szTooLarge;
+    int32_t nLimit;             // the first value refused
+    const wchar_t* szwFormat;
+    int nMaxChars;              // of the rewritten text
+    bool bDigitsRequired;       // else no digits mean none
+};
+
+constexpr SubSpecifier kWidth = {TRACING_TEXT("Invalid <width> sub-specifier"),
+                                 TRACING_TEXT("The <width> sub-specifier is too large"), 200, L"%u", 4, false};
+constexpr SubSpecifier kPrecision = {TRACING_TEXT("Invalid <precision> sub-specifier"),
+                                     TRACING_TEXT("The <precision> sub-specifier is too large"), 40, L".%u", 3, true};
+
+// "*" takes the next argument, else a run of digits; -1 means none.
+void ParseSubSpecifier(const wchar_t*& p, TraceArgs& args, const SubSpecifier& part, wchar_t (&szwText)[8]) {
+    int32_t nValue = -1;
     if (*p == L'*') {
         ++p;
-        if (!TakeStarValue(args, nWidth))
-            TRACE_FAIL("Invalid <width> sub-specifier");
-    } else if (!ReadNumber(p, nWidth)) {
-        nWidth = -1;
+        if (!TakeStarValue(args, nValue))
+            TRACE_RAISE(part.szInvalidStar);
+    } else if (!ReadNumber(p, nValue)) {
+        if (part.bDigitsRequired)
+            TRACE_RAISE(part.szTooLarge);
+        nValue = -1;
     }
-    if (nWidth != -1) {
-        if (nWidth >= 200)
-            TRACE_FAIL("The <width> sub-specifier is too large");
-        const int n = _snwprintf(spec.width, 8, L"%u", static_cast<unsigned>(nWidth));
-        if (n < 1 || n > 4)
+    if (nValue != -1) {
+        if (nValue >= part.nLimit)
+            TRACE_RAISE(part.szTooLarge);
+        const int n = _snwprintf(szwText, 8, part.szwFormat, static_cast<unsigned>(nValue));
+        if (n < 1 || n > part.nMaxChars)
             TRACE_FAIL("Invalid format string");
     }
     CheckNotEnd(p);
 }
+
+void ParseWidth(const wchar_t*& p, TraceArgs& args, Spec& spec) { ParseSubSpecifier(p, args, kWidth, spec.width); }
 
 void ParsePrecision(const wchar_t*& p, TraceArgs& args, Spec& spec) {
     if (*p != L'.')
         return;
     ++p;
     CheckNotEnd(p);
-    int32_t nPrecision = -1;
-    if (*p == L'*') {
-        ++p;
-        if (!TakeStarValue(args, nPrecision))
-            TRACE_FAIL("Invalid <precision> sub-specifier");
-    } else if (!ReadNumber(p, nPrecision)) {
-        TRACE_FAIL("The <precision> sub-specifier is too large");
-    }
-    if (nPrecision != -1) {
-        if (nPrecision >= 40)
-            TRACE_FAIL("The <precision> sub-specifier is too large");
-        const int n = _snwprintf(spec.precision, 8, L".%u", static_cast<unsigned>(nPrecision));
-        if (n < 1 || n > 3)
-            TRACE_FAIL("Invalid format string");
-    }
-    CheckNotEnd(p);
+    ParseSubSpecifier(p, args, kPrecision, spec.precision);
 }
 
 void ParseSize(const wchar_t*& p, Spec& spec) {

@@ -6,7 +6,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
-#include "std/base/globallocks.h"
+#include "std/base/ztcountedstart.h"
 #include "std/err/errapi.h"
 #include "std/io/ztpath.h"
 #include "std/trc/trace.h"
@@ -29,12 +29,6 @@ const ZTSTD_IO::FctMaskStorage::Mask* FirstWholeMatch(const std::vector<ZTSTD_IO
         if (std::regex_match(wstrPath, mask.re))
             return &mask;
     return nullptr;
-}
-
-ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetInitLock(&pLock);
-    return pLock;
 }
 
 }  // namespace
@@ -101,23 +95,17 @@ bool ZTSTD_IO::FctMaskStorage::Match(const wchar_t* szwPath, bool* pbMatchedClou
 }
 
 void ZTIO_Initialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
-    if (InterlockedIncrement(&g_nUsers) != 1)
-        return;
-    ZTSTD_IO::FctMaskStorage* pOld = g_pMasks;
-    g_pMasks = new ZTSTD_IO::FctMaskStorage();
-    delete pOld;
+    ZTSTD::CountedStart(g_nUsers, [] {
+        ZTSTD_IO::FctMaskStorage* pOld = g_pMasks;
+        g_pMasks = new ZTSTD_IO::FctMaskStorage();
+        delete pOld;
+    });
 }
 
 void ZTIO_Deinitialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
-    if (g_nUsers <= 0)
-        return;
-    if (InterlockedDecrement(&g_nUsers) != 0)
-        return;
-    ZTSTD_IO::FctMaskStorage* pOld = g_pMasks;
-    g_pMasks = nullptr;
-    delete pOld;
+    ZTSTD::CountedStop(g_nUsers, [] {
+        ZTSTD_IO::FctMaskStorage* pOld = g_pMasks;
+        g_pMasks = nullptr;
+        delete pOld;
+    });
 }
