@@ -12,7 +12,9 @@ soapC.cpp becomes `soap_set_error_traced(soap, X, __LINE__, __FUNCTION__)`
 (the same for a copy's context, `copy->error`),
 on the same line, so that __LINE__ still names the runtime's own line. The
 runtime's socket() calls become ZTSOAP_CreateSocket and its accept() becomes
-ZTSOAP_AcceptSocket, so that no socket it makes can be inherited.
+ZTSOAP_AcceptSocket, so that no socket it makes can be inherited. Its base64
+reader hands each group of four digits first to ZTSOAP_DecodeBase64Groups,
+which decodes the plain groups in the receive buffer in bulk.
 
 stdsoap2.h turns the C locale off for MinGW, which makes numbers parse with
 the user's locale ("1.5" fails under a German one); that one forcing is
@@ -134,6 +136,19 @@ generated, n_blocks = re.subn(r'(soap_blist_\w+) = soap_alloc_block\(soap\);',
                               r'if (!(\1 = soap_alloc_block(soap))) return NULL;', generated)
 if n_blocks == 0:
     raise SystemExit('gsoap-rewrite: no block allocation of a repeated element found in soapC.cpp')
+# The base64 reader decodes character by character through soap_get(); each
+# group of four first goes to ZTSOAP_DecodeBase64Groups, which takes the
+# plain groups straight from the receive buffer. The loop runs while i, the
+# bytes decoded in this round, is below k - 2: (k - i) / 3 groups are left.
+base64_start = runtime.find('soap_getbase64(struct soap *soap, int *n, int malloc_flag)\n{')
+base64_end = runtime.find('\n}\n', base64_start)
+base64_loop = '      for (i = 0; i < k - 2; i += 3)\n'
+if base64_start < 0 or runtime.count(base64_loop, base64_start, base64_end) != 1:
+    raise SystemExit('gsoap-rewrite: the decoding loop of soap_getbase64 was not found')
+base64_at = runtime.index(base64_loop, base64_start, base64_end)
+runtime = (runtime[:base64_at] +
+           '      for (i = 0; (i += 3 * ZTSOAP_DecodeBase64Groups(soap, &s, (k - i) / 3)) < k - 2; i += 3)\n' +
+           runtime[base64_at + len(base64_loop):])
 runtime = replace_calls(runtime, r'(?<![\w>.])socket\(', 'ZTSOAP_CreateSocket(', 6, 'socket()')
 runtime = replace_calls(runtime, r'(?<=s = )accept\(', 'ZTSOAP_AcceptSocket(', 1, 'accept()')
 

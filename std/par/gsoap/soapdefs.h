@@ -21,6 +21,12 @@ int soap_set_error_traced(struct soap* soap, int nCode, int nLine, const char* s
 SOCKET ZTSOAP_CreateSocket(int nFamily, int nType, int nProtocol);
 SOCKET ZTSOAP_AcceptSocket(SOCKET sListener, struct sockaddr* pAddress, int* pnLength);
 
+// Called by the runtime's base64 reader before each group of four digits:
+// decodes at *ppOut the groups, at most nMaxGroups, that lie whole in the
+// receive buffer and hold only digits and blanks; moves *ppOut and the
+// buffer position past them and returns how many there were.
+size_t ZTSOAP_DecodeBase64Groups(struct soap* soap, char** ppOut, size_t nMaxGroups);
+
 // Blocks of the private heap (the general heap when there is none).
 void* ZTSOAP_Malloc(size_t nSize);
 void ZTSOAP_Free(void* pBlock);

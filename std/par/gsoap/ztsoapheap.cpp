@@ -12,9 +12,16 @@
 
 namespace {
 
+// A context (120 KB) and what one read of a container of a few hundred KB
+// holds at once (the decoded base64 in the runtime's growing buffer and its
+// copy) stay within what is committed at creation. Memory above it is given
+// back to the system when freed, and each such read faulted it all in anew
+// (a sixth of the time of reading a 300 KB compact XML document).
+constexpr SIZE_T kCommittedAtStart = 1 << 20;
+
 // Made before any SOAP context can exist and destroyed after the last one.
 struct SoapHeap {
-    SoapHeap() : hHeap(HeapCreate(0, 0, 0)) {
+    SoapHeap() : hHeap(HeapCreate(0, kCommittedAtStart, 0)) {
         // Without the policy the heap still serves; nothing to report before the program runs.
         EnableHeapLfh(hHeap.Get());
     }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "soapH.h"
@@ -18,11 +19,12 @@ namespace soaptest {
 struct TextSource {
     std::string strText;
     size_t nPos = 0;
+    size_t nMaxRead = SIZE_MAX;  // bytes handed over per read at most
 };
 
 inline size_t ReadText(struct soap* soap, char* pBuffer, size_t nSize) {
     auto* pSource = static_cast<TextSource*>(soap->user);
-    const size_t n = std::min(nSize, pSource->strText.size() - pSource->nPos);
+    const size_t n = std::min({nSize, pSource->nMaxRead, pSource->strText.size() - pSource->nPos});
     pSource->strText.copy(pBuffer, n, pSource->nPos);
     pSource->nPos += n;
     return n;
@@ -31,8 +33,9 @@ inline size_t ReadText(struct soap* soap, char* pBuffer, size_t nSize) {
 // Owns one context from soap_new; releases all it made.
 class Context {
 public:
-    explicit Context(std::string strText = {}) : m_pSoap(soap_new()) {
+    explicit Context(std::string strText = {}, size_t nMaxRead = SIZE_MAX) : m_pSoap(soap_new()) {
         m_source.strText = std::move(strText);
+        m_source.nMaxRead = nMaxRead;
         if (m_pSoap) {
             soap_set_namespaces(m_pSoap, ZTPAR::SoapNamespaces());
             soap_set_imode(m_pSoap, SOAP_ENC_PLAIN);

@@ -12,6 +12,7 @@
 #include "std/par/ztparstreams.h"
 #include "support/trace_capture.h"
 #include "unit/par/par_fixture.h"
+#include "unit/parsoap/base64_text.h"
 
 namespace {
 
@@ -44,22 +45,7 @@ uint32_t BinaryCrc(ZTPAR::Params* pParams) {
     return nCrc;
 }
 
-std::string Base64(const std::string& strBytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < strBytes.size(); i += 3) {
-        uint32_t n = static_cast<uint8_t>(strBytes[i]) << 16;
-        if (i + 1 < strBytes.size())
-            n |= static_cast<uint8_t>(strBytes[i + 1]) << 8;
-        if (i + 2 < strBytes.size())
-            n |= static_cast<uint8_t>(strBytes[i + 2]);
-        out += kDigits[(n >> 18) & 63];
-        out += kDigits[(n >> 12) & 63];
-        out += i + 1 < strBytes.size() ? kDigits[(n >> 6) & 63] : '=';
-        out += i + 2 < strBytes.size() ? kDigits[n & 63] : '=';
-    }
-    return out;
-}
+using soaptest::Base64;
 
 std::string Document(const std::string& strNode, int32_t nChecksum, const std::string& strBinfmt) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
