@@ -22,12 +22,14 @@ using dataroots_test::Expanded;
 using dataroots_test::FrameworkWithSuffix;
 using dataroots_test::ScopedEnv;
 using dataroots_test::ScopedRegKey;
+using dataroots_test::ScopedSuffixTree;
 
 constexpr wchar_t kClusterKey[] = L"Software\\ZemtrakLab\\Components\\34_cluster\\.core\\.independent\\cluster";
 
 enum class RegValue { None, Path, Empty, WrongType };
 
 TEST_F(FrameworkWithSuffix, DataRootDecisionTable) {
+    ScopedSuffixTree tree(L"jtest");
     const std::wstring D = Expanded(L"%ALLUSERSPROFILE%\\ZemtrakLab\\pardix");
     const std::wstring wstrWinDir = Expanded(L"%WINDIR%");
     EXPECT_EQ(L"%ALLUSERSPROFILE%\\ZemtrakLab\\pardix", ZTSTD_GetDefaultDataPath());  // Windows 6 and later
@@ -84,17 +86,16 @@ TEST_F(FrameworkWithSuffix, DataRootDecisionTable) {
             << "suffix '" << std::string(row.szwSuffix, row.szwSuffix + wcslen(row.szwSuffix)) << "' row "
             << (&row - rows);
     }
-    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software\\ZemtrakLab\\Components\\34_jtest");
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, L"Software\\ZemtrakLab\\Components\\34_jtest");
 }
 
 TEST_F(FrameworkWithSuffix, DataRootTraceAndCaughtRegistryFaults) {
-    ZTSTD::SetLlSuffix(L"jtest");
+    ScopedSuffixTree tree(L"jtrace");
+    ZTSTD::SetLlSuffix(L"jtrace");
     ScopedRegKey key(ZTSTD_GetComponentRegKey(L".core", L".independent"));
     key.SetString(L"ZTCSPX_ROOT_PATH", L"");
     TraceCapture capture(5);
     const std::wstring wstrRoot = ZTSTD_GetDefaultDir(L"C:\\def", false);
-    EXPECT_EQ(L"C:\\def_jtest\\", wstrRoot);
+    EXPECT_EQ(L"C:\\def_jtrace\\", wstrRoot);
     const auto lines = capture.StartingWith(L"GetDefaultDir_('%ls') returned '%ls'\n");
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ(3, lines[0].nLevel);
@@ -111,7 +112,8 @@ TEST_F(FrameworkWithSuffix, DataRootTraceAndCaughtRegistryFaults) {
 }
 
 TEST_F(FrameworkWithSuffix, ExceptionFlagsSwitchAndSetting) {
-    ZTSTD::SetLlSuffix(L"jtest");  // a Debug key of its own
+    ScopedSuffixTree tree(L"jflags");
+    ZTSTD::SetLlSuffix(L"jflags");  // a Debug key of its own
     const struct {
         std::vector<const wchar_t*> args;
         std::optional<DWORD> setting;

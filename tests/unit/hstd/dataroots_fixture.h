@@ -78,6 +78,24 @@ private:
     HKEY m_hKey = nullptr;
 };
 
+// Removes a suffix's whole component tree at the end. Tests run as parallel
+// processes over one registry, so each test that writes keys has a suffix
+// (and tree) of its own.
+class ScopedSuffixTree {
+public:
+    explicit ScopedSuffixTree(const wchar_t* szwSuffix)
+        : m_wstrKey(std::wstring(L"Software\\ZemtrakLab\\Components\\34_") + szwSuffix) {}
+    ~ScopedSuffixTree() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str());
+        RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str());
+    }
+    ScopedSuffixTree(const ScopedSuffixTree&) = delete;
+    ScopedSuffixTree& operator=(const ScopedSuffixTree&) = delete;
+
+private:
+    std::wstring m_wstrKey;
+};
+
 // A new empty folder in the temporary folder, removed with its files.
 class ScratchFolder {
 public:
