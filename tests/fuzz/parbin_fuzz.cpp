@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "std/base/cpointer.h"
+#include "std/base/ztunique.h"
 #include "std/err/error.h"
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
@@ -267,41 +268,39 @@ private:
 
 class LastInput {
 public:
-    LastInput() {
-        m_hFile = CreateFileW(L"parbin_fuzz_last.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, 0, nullptr);
-        if (m_hFile == INVALID_HANDLE_VALUE)
+    LastInput()
+        : m_file(CreateFileW(kFileName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
+                             nullptr)) {
+        if (!m_file)
             return;
-        m_hMapping = CreateFileMappingW(m_hFile, nullptr, PAGE_READWRITE, 0, kMaxInput + 4, nullptr);
-        if (m_hMapping)
-            m_pView = static_cast<uint8_t*>(MapViewOfFile(m_hMapping, FILE_MAP_WRITE, 0, 0, 0));
+        m_mapping.Reset(CreateFileMappingW(m_file.Get(), nullptr, PAGE_READWRITE, 0, kMaxInput + 4, nullptr));
+        if (m_mapping)
+            m_view.Reset(MapViewOfFile(m_mapping.Get(), FILE_MAP_WRITE, 0, 0, 0));
     }
-    LastInput(const LastInput&) = delete;
-    LastInput& operator=(const LastInput&) = delete;
+    // The file goes once the run came through every input; the holders close the rest.
     ~LastInput() {
-        if (m_pView)
-            UnmapViewOfFile(m_pView);
-        if (m_hMapping)
-            CloseHandle(m_hMapping);
-        if (m_hFile != INVALID_HANDLE_VALUE) {
-            CloseHandle(m_hFile);
-            if (m_bDone)
-                DeleteFileW(L"parbin_fuzz_last.bin");
-        }
+        if (!m_bDone || !m_file)
+            return;
+        m_view.Reset();
+        m_mapping.Reset();
+        m_file.Reset();
+        DeleteFileW(kFileName);
     }
     void Set(const Bytes& input) {
-        if (!m_pView)
+        auto* pView = static_cast<uint8_t*>(m_view.Get());
+        if (!pView)
             return;
         const uint32_t n = static_cast<uint32_t>(input.size());
-        std::memcpy(m_pView, &n, 4);
-        std::memcpy(m_pView + 4, input.data(), input.size());
+        std::memcpy(pView, &n, 4);
+        std::memcpy(pView + 4, input.data(), input.size());
     }
     void Done() { m_bDone = true; }
 
 private:
-    HANDLE m_hFile = INVALID_HANDLE_VALUE;
-    HANDLE m_hMapping = nullptr;
-    uint8_t* m_pView = nullptr;
+    static constexpr const wchar_t* kFileName = L"parbin_fuzz_last.bin";
+    ZTSTD::UniqueFileHandle m_file;
+    ZTSTD::UniqueHandle m_mapping;
+    ZTSTD::UniqueView m_view;
     bool m_bDone = false;
 };
 
@@ -353,10 +352,8 @@ size_t BusySoapBlocks() {
 void Save(const Bytes& input, uint32_t nSeed, size_t n) {
     char szName[96];
     std::snprintf(szName, sizeof(szName), "parbin_fuzz_fail_%u_%u.bin", nSeed, static_cast<unsigned>(n));
-    if (FILE* f = std::fopen(szName, "wb")) {
-        std::fwrite(input.data(), 1, input.size(), f);
-        std::fclose(f);
-    }
+    if (const ZTSTD::UniqueStdio file{std::fopen(szName, "wb")})
+        std::fwrite(input.data(), 1, input.size(), file.Get());
     std::printf("saved %s\n", szName);
 }
 
