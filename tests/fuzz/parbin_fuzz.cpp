@@ -28,6 +28,7 @@
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
 #include "support/zlib_prefixed.h"
+#include "unit/par/par_values.h"
 #include "support/soap_heap.h"
 #include "std/par/gsoap/ztsoaphooks.h"
 
@@ -42,63 +43,31 @@ constexpr size_t kMaxInput = 1 << 20;
 
 // ---- seeds ---------------------------------------------------------------
 
-CPointer<ZTPAR::ValuesFactory> Factory() {
-    CPointer<ZTPAR::ValuesFactory> p;
-    ZTPAR_GetValuesFactory(&p);
-    return p;
-}
-
-template <class I, class D>
-CPointer<Value> Make(D datum) {
-    CPointer<I> p;
-    ZTPAR::CreateValue(datum, &p);
-    return CPointer<Value>(p.Detach());
-}
-
-CPointer<Value> Binary(size_t n) {
-    CPointer<ZTPAR::BinaryValue> p;
-    Factory()->CreateBinaryValue(&p);
+Bytes Counting(size_t n) {
     Bytes bytes(n);
     for (size_t i = 0; i < n; ++i)
         bytes[i] = static_cast<uint8_t>(i * 13);
-    p->SetValue(static_cast<const void*>(bytes.data()), n);
-    return CPointer<Value>(p.Detach());
-}
-
-CPointer<Value> Array(std::vector<CPointer<Value>> elements) {
-    CPointer<ZTPAR::ArrayValue> p;
-    Factory()->CreateArrayValue(&p);
-    p->SetSize(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i)
-        p->SetAt(i, elements[i]);
-    return CPointer<Value>(p.Detach());
-}
-
-CPointer<Params> NewParams() {
-    CPointer<Params> p;
-    ZTPAR_CreateParams(&p);
-    return p;
+    return bytes;
 }
 
 CPointer<Params> EveryKind(int nDepth) {
     CPointer<Params> p = NewParams();
-    p->AddValue(L"s", Make<ZTPAR::StringValue>(L"text"));
-    p->AddValue(L"s0", Make<ZTPAR::StringValue>(static_cast<const wchar_t*>(nullptr)));
-    p->AddValue(L"b", Make<ZTPAR::BoolValue>(true));
-    p->AddValue(L"i", Make<ZTPAR::IntValue>(-7));
-    p->AddValue(L"l", Make<ZTPAR::LongValue>(int64_t{1} << 40));
-    p->AddValue(L"t", Make<ZTPAR::DateTimeValue>(int64_t{-1}));
-    p->AddValue(L"d", Make<ZTPAR::DateValue>("2024-05-06"));
-    p->AddValue(L"x0", Binary(0));
-    p->AddValue(L"x", Binary(40));
-    p->AddValue(L"f", Make<ZTPAR::FloatValue>(0.5f));
-    p->AddValue(L"g", Make<ZTPAR::DoubleValue>(3.25));
-    p->AddValue(L"pn", Make<ZTPAR::ParamsValue>(static_cast<Params*>(nullptr)));
-    p->AddValue(L"a", Array({CPointer<Value>(), Make<ZTPAR::IntValue>(1), CPointer<Value>(),
-                             Make<ZTPAR::StringValue>(L"in array")}));
+    p->AddValue(L"s", Str(L"text"));
+    p->AddValue(L"s0", Str(nullptr));
+    p->AddValue(L"b", NewValue<ZTPAR::BoolValue>(true));
+    p->AddValue(L"i", Int(-7));
+    p->AddValue(L"l", NewValue<ZTPAR::LongValue>(int64_t{1} << 40));
+    p->AddValue(L"t", NewValue<ZTPAR::DateTimeValue>(int64_t{-1}));
+    p->AddValue(L"d", NewValue<ZTPAR::DateValue>("2024-05-06"));
+    p->AddValue(L"x0", Binary(Counting(0)));
+    p->AddValue(L"x", Binary(Counting(40)));
+    p->AddValue(L"f", NewValue<ZTPAR::FloatValue>(0.5f));
+    p->AddValue(L"g", NewValue<ZTPAR::DoubleValue>(3.25));
+    p->AddValue(L"pn", Nested(nullptr));
+    p->AddValue(L"a", Array({CPointer<Value>(), Int(1), CPointer<Value>(), Str(L"in array")}));
     if (nDepth > 0) {
-        p->AddValue(L"p", Make<ZTPAR::ParamsValue>(EveryKind(nDepth - 1).Get()));
-        p->AddValue(L"aa", Array({Array({Make<ZTPAR::IntValue>(2)}), Make<ZTPAR::ParamsValue>(NewParams().Get())}));
+        p->AddValue(L"p", Nested(EveryKind(nDepth - 1)));
+        p->AddValue(L"aa", Array({Array({Int(2)}), Nested(NewParams())}));
     }
     return p;
 }
@@ -165,7 +134,7 @@ std::vector<Bytes> PlainSeeds() {
         seeds.push_back(Write(EveryKind(nDepth), ZTPAR_SF_BINARY));
     CPointer<Params> pWide = NewParams();
     for (int i = 0; i < 200; ++i)
-        pWide->AddValue((L"key" + std::to_wstring(i)).c_str(), Make<ZTPAR::IntValue>(i));
+        pWide->AddValue((L"key" + std::to_wstring(i)).c_str(), Int(i));
     seeds.push_back(Write(pWide, ZTPAR_SF_BINARY));
     // The XML form: the compact variant the writer makes ...
     seeds.push_back(Write(nullptr, 0));

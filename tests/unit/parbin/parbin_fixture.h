@@ -36,28 +36,6 @@ inline int ReadCode(const Bytes& bytes) {
     return RaisedBy([&] { Deserialize(bytes); }).nCode;
 }
 
-inline ZTSTD::CPointer<ZTPAR::ValuesFactory> Factory() {
-    ZTSTD::CPointer<ZTPAR::ValuesFactory> p;
-    ZTPAR_GetValuesFactory(&p);
-    return p;
-}
-
-inline ZTSTD::CPointer<ZTPAR::Value> Binary(const Bytes& bytes) {
-    ZTSTD::CPointer<ZTPAR::BinaryValue> p;
-    Factory()->CreateBinaryValue(&p);
-    p->SetValue(static_cast<const void*>(bytes.data()), bytes.size());
-    return ZTSTD::CPointer<ZTPAR::Value>(p.Detach());
-}
-
-inline ZTSTD::CPointer<ZTPAR::Value> Array(std::vector<ZTSTD::CPointer<ZTPAR::Value>> elements) {
-    ZTSTD::CPointer<ZTPAR::ArrayValue> p;
-    Factory()->CreateArrayValue(&p);
-    p->SetSize(elements.size());
-    for (size_t i = 0; i < elements.size(); ++i)
-        p->SetAt(i, elements[i]);
-    return ZTSTD::CPointer<ZTPAR::Value>(p.Detach());
-}
-
 inline ZTSTD::CPointer<ZTPAR::Params> One(const wchar_t* szwName, ZTPAR::Value* pValue) {
     ZTSTD::CPointer<ZTPAR::Params> p = NewParams();
     p->AddValue(szwName, pValue);

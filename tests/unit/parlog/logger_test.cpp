@@ -32,20 +32,12 @@ Lines Dump(ZTPAR::Params* pParams, const std::vector<std::wstring>& vecExtra = {
     return lines;
 }
 
-ZTSTD::CPointer<ZTPAR::ValuesFactory> Factory() {
-    ZTSTD::CPointer<ZTPAR::ValuesFactory> p;
-    ZTPAR_GetValuesFactory(&p);
-    return p;
-}
-
-ZTSTD::CPointer<ZTPAR::Value> Binary(size_t nSize) {
-    std::vector<unsigned char> bytes(nSize);
+// The bytes Hex spells.
+std::vector<uint8_t> Pattern(size_t nSize) {
+    std::vector<uint8_t> bytes(nSize);
     for (size_t i = 0; i < nSize; ++i)
-        bytes[i] = static_cast<unsigned char>(i * 7 + 1);
-    ZTSTD::CPointer<ZTPAR::BinaryValue> p;
-    Factory()->CreateBinaryValue(&p);
-    p->SetValue(bytes.data(), nSize);
-    return ZTSTD::CPointer<ZTPAR::Value>(p.Detach());
+        bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
 }
 
 std::wstring Hex(size_t nBytes) {
@@ -99,14 +91,7 @@ std::wstring LocalTimeText(int32_t nTime) {
 }
 
 TEST_F(ParLog, OneLinePerType) {
-    auto pArray = [] {
-        ZTSTD::CPointer<ZTPAR::ArrayValue> p;
-        Factory()->CreateArrayValue(&p);
-        p->SetSize(3);
-        p->SetAt(0, Int(7));
-        p->SetAt(2, Str(L"s"));
-        return ZTSTD::CPointer<ZTPAR::Value>(p.Detach());
-    }();
+    auto pArray = Array({Int(7), ZTSTD::CPointer<ZTPAR::Value>(), Str(L"s")});
     struct Row {
         const wchar_t* szwName;
         ZTSTD::CPointer<ZTPAR::Value> pValue;
@@ -123,10 +108,10 @@ TEST_F(ParLog, OneLinePerType) {
          {L"    +---dt = (DATE_TIME_T)" + LocalTimeText(1267784430)}},
         {L"dt", NewValue<ZTPAR::DateTimeValue>(int64_t{-1}), {L"    +---dt = (DATE_TIME_T)<null> (-1)"}},
         {L"d", NewValue<ZTPAR::DateValue>("2010-03-05"), {L"    +---d = (DATE_T)2010-03-05"}},
-        {L"b", Binary(3), {L"    +---b = BINARY_T (size = 3): 01080F"}},
-        {L"b", Binary(0), {L"    +---b = BINARY_T (size = 0): "}},
-        {L"b", Binary(128), {L"    +---b = BINARY_T (size = 128): " + Hex(128)}},
-        {L"b", Binary(200), {L"    +---b = BINARY_T (size = 200): " + Hex(128) + L"..."}},
+        {L"b", Binary(Pattern(3)), {L"    +---b = BINARY_T (size = 3): 01080F"}},
+        {L"b", Binary(Pattern(0)), {L"    +---b = BINARY_T (size = 0): "}},
+        {L"b", Binary(Pattern(128)), {L"    +---b = BINARY_T (size = 128): " + Hex(128)}},
+        {L"b", Binary(Pattern(200)), {L"    +---b = BINARY_T (size = 200): " + Hex(128) + L"..."}},
         {L"fl", NewValue<ZTPAR::FloatValue>(1.5f), {L"    +---fl = (FLOAT_T)1.5"}},
         {L"fl", NewValue<ZTPAR::FloatValue>(3.14159274f), {L"    +---fl = (FLOAT_T)3.14159"}},
         {L"db", NewValue<ZTPAR::DoubleValue>(0.1), {L"    +---db = (DOUBLE_T)0.1"}},
