@@ -4,27 +4,15 @@
 #include <functional>
 
 #include "support/trace_capture.h"
+#include "support/zlib_prefixed.h"
 #include "unit/parbin/parbin_fixture.h"
 
 using ZTSTD::CPointer;
 using ZTPAR::Value;
 
-Bytes Compress(const Bytes& plain, int nLevel) {
-    z_stream z{};
-    EXPECT_EQ(Z_OK, deflateInit2(&z, nLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY));
-    Bytes out(deflateBound(&z, static_cast<uLong>(plain.size())) + 16);
-    z.next_in = const_cast<Bytef*>(plain.data());
-    z.avail_in = static_cast<uInt>(plain.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    Bytes result{'Z', 'L', 'I', 'B'};
-    Append(result, out);
-    return result;
-}
+namespace {
 
+// Raw inflate of what follows "ZLIB".
 Bytes Inflate(const Bytes& compressed) {
     EXPECT_GE(compressed.size(), 4u);
     EXPECT_EQ(0, std::memcmp(compressed.data(), "ZLIB", 4));
@@ -45,8 +33,6 @@ Bytes Inflate(const Bytes& compressed) {
     inflateEnd(&z);
     return out;
 }
-
-namespace {
 
 class BinForm : public ParUp {};
 
@@ -253,7 +239,7 @@ TEST_F(BinForm, CompressedOutputIsRawDeflateBehindZlib) {
 TEST_F(BinForm, ReadsRawDeflateOfEveryLevelWhateverTheFlags) {
     const Bytes plain = Serialize(One(L"a", Str(L"abcabcabcabcabcabcabcabc")));
     for (int nLevel = 0; nLevel <= 9; ++nLevel) {
-        Bytes compressed = Compress(plain, nLevel);
+        Bytes compressed = test_support::DeflateZlibPrefixed(plain, nLevel, 8);
         Append(compressed, {'j', 'u', 'n', 'k'});  // after the deflate stream: ignored
         uint32_t nCrc = 0;
         CPointer<ZTPAR::Params> pParams = Deserialize(compressed, &nCrc);

@@ -66,8 +66,3 @@ inline Bytes OneEntry(const Bytes& record) {
     Append(bytes, record);
     return bytes;
 }
-
-// Raw deflate (no wrapper) of the bytes at the given level, behind "ZLIB".
-Bytes Compress(const Bytes& plain, int nLevel);
-// Raw inflate of what follows "ZLIB".
-Bytes Inflate(const Bytes& compressed);
