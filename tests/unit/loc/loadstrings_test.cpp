@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_path.h"
 #include "std/base/cpointer.h"
+#include "std/base/ztunique.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/io/ztlisting.h"
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
+#include "support/temp_folder_test.h"
 #include "tests/driver/child_process.h"
+#include "tests/driver/file_text.h"
 
 namespace {
 
@@ -22,13 +24,10 @@ std::wstring Key(const wchar_t* szwText) {
 }
 
 bool WriteBytes(const std::wstring& wstrPath, const void* pData, size_t nSize) {
-    HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
+    const ZTSTD::UniqueFileHandle file(
+        CreateFileW(wstrPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD dwWritten = 0;
-    const bool bOk = WriteFile(h, pData, static_cast<DWORD>(nSize), &dwWritten, nullptr) && dwWritten == nSize;
-    CloseHandle(h);
-    return bOk;
+    return file && WriteFile(file.Get(), pData, static_cast<DWORD>(nSize), &dwWritten, nullptr) && dwWritten == nSize;
 }
 
 struct Entry {
@@ -60,40 +59,28 @@ bool WriteStringFile(const std::wstring& wstrPath, const std::vector<Entry>& ent
     return WriteBytes(wstrPath, bytes.data(), bytes.size());
 }
 
+// The child's UTF-16 output file.
 std::wstring ReadWide(const std::wstring& wstrPath) {
-    std::wstring wstrText;
-    HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return wstrText;
-    wchar_t buffer[4096];
-    DWORD nRead = 0;
-    while (ReadFile(h, buffer, sizeof(buffer), &nRead, nullptr) && nRead)
-        wstrText.append(buffer, nRead / sizeof(wchar_t));
-    CloseHandle(h);
-    return wstrText;
+    const std::string strBytes = agentdrv::ReadFileBytes(wstrPath);
+    return std::wstring(reinterpret_cast<const wchar_t*>(strBytes.data()), strBytes.size() / sizeof(wchar_t));
 }
 
 // A copy of the loading child in a folder of its own: string files are read
 // from beside the running program.
-class StringFolder : public ::testing::Test {
+class StringFolder : public TempFolderTest {
 protected:
+    StringFolder() : TempFolderTest(L"ombrel-loc-") {}
     void SetUp() override {
+        TempFolderTest::SetUp();
         ZTPAR_Initialize();
-        m_folder = testsupport::TempPath(L"ombrel-loc-" + std::to_wstring(GetCurrentProcessId()));
-        CreateDirectoryW(m_folder.c_str(), nullptr);
         ASSERT_TRUE(CopyFileW((agentdrv::OwnModuleDir() + L"loc_child.exe").c_str(), Path(L"loc_child.exe").c_str(),
                               FALSE));
     }
     void TearDown() override {
-        for (const std::wstring& wstrName : m_names)
-            DeleteFileW(Path(wstrName).c_str());
-        DeleteFileW(Path(L"loc_child.exe").c_str());
-        DeleteFileW(Path(L"out.txt").c_str());
-        RemoveDirectoryW(m_folder.c_str());
         ZTPAR_Deinitialize();
+        TempFolderTest::TearDown();
     }
-    std::wstring Path(const std::wstring& wstrName) const { return m_folder + L"\\" + wstrName; }
-    void Add(const std::wstring& wstrName) { m_names.push_back(wstrName); }
+    std::wstring Path(const std::wstring& wstrName) const { return m_wstrFolder + L"\\" + wstrName; }
 
     // The translations the child gives for the texts, one per line, then its
     // caught-error lines.
@@ -102,14 +89,9 @@ protected:
         EXPECT_EQ(std::optional<DWORD>(0), child.Wait(60000));
         return ReadWide(Path(L"out.txt"));
     }
-
-    std::wstring m_folder;
-    std::vector<std::wstring> m_names;
 };
 
 TEST_F(StringFolder, TranslationsComeFromEveryFileTheLaterListedWinning) {
-    Add(L"a.pxloc");
-    Add(L"b.pxloc");
     ASSERT_TRUE(WriteStringFile(Path(L"a.pxloc"), {{L"hello", L"A-hello"}, {L"both", L"A-both"}, {L"number", nullptr}},
                                 ZTPAR_SF_BINARY));
     ASSERT_TRUE(WriteStringFile(Path(L"b.pxloc"), {{L"both", L"B-both"}}, ZTPAR_SF_BINARY | ZTPAR_SF_COMPRESS));
@@ -122,8 +104,6 @@ TEST_F(StringFolder, TranslationsComeFromEveryFileTheLaterListedWinning) {
 }
 
 TEST_F(StringFolder, ACorruptFileIsSkippedWithBothTraceLines) {
-    Add(L"good.pxloc");
-    Add(L"bad.pxloc");
     ASSERT_TRUE(WriteStringFile(Path(L"good.pxloc"), {{L"hello", L"Hallo"}}, ZTPAR_SF_BINARY));
     const char szTruncated[] = "<!--ZTPARBIN -->\x1c\0\0\0\x01\0\0\0\x01\0\0\0\x05\0\0\0";
     ASSERT_TRUE(WriteBytes(Path(L"bad.pxloc"), szTruncated, sizeof(szTruncated) - 1));

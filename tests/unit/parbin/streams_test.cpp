@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "std/base/ztunique.h"
 #include "std/io/ztfile.h"
+#include "support/temp_path.h"
 #include "unit/parbin/parbin_fixture.h"
 
 namespace {
@@ -120,17 +122,17 @@ TEST_F(ParStreams, MemoryLoaderWithoutInputReadsNothing) {
 }
 
 TEST_F(ParStreams, FileLoaderReadsPlainAndCompressedFiles) {
-    wchar_t szwDir[MAX_PATH];
-    GetTempPathW(MAX_PATH, szwDir);
-    const std::wstring wstrPath = std::wstring(szwDir) + L"parbin_" + std::to_wstring(GetCurrentProcessId()) + L".bin";
+    const std::wstring wstrPath = testsupport::TempPath(L"parbin_" + std::to_wstring(GetCurrentProcessId()) + L".bin");
     ZTSTD::CPointer<ZTPAR::Params> pParams = One(L"a", Str(L"from a file"));
     for (uint32_t dwFlags : {ZTPAR_SF_BINARY, ZTPAR_SF_BINARY | ZTPAR_SF_COMPRESS}) {
         const Bytes bytes = Serialize(pParams, dwFlags);
-        HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, h);
-        DWORD dwWritten = 0;
-        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr);
-        CloseHandle(h);
+        {
+            const ZTSTD::UniqueFileHandle file(
+                CreateFileW(wstrPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(file);
+            DWORD dwWritten = 0;
+            WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr);
+        }
         ZTSTD::CPointer<ZTPAR::Params> pRead;
         uint32_t dwRead = 0;
         ZTPAR_DeserializeFromFile(wstrPath.c_str(), &dwRead, &pRead);
