@@ -10,32 +10,23 @@
 #include "std/err/errcatch.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/io/ztlisting.h"
+#include "std/io/ztmodulepath.h"
 #include "std/io/ztpath.h"
-#include "std/memory/ztheapstring.h"
+#include "std/par/ztgetparamsnames.h"
 #include "std/par/ztparams.h"
 #include "std/par/ztparser.h"
-#include "std/io/ztmodulepath.h"
 
 namespace {
-
-class NamesHolder {
-public:
-    NamesHolder() = default;
-    NamesHolder(const NamesHolder&) = delete;
-    NamesHolder& operator=(const NamesHolder&) = delete;
-    ~NamesHolder() { ZTSTD_FreeHeapStringArray(m_names); }
-    ZTSTD::HeapStringArray m_names;
-};
 
 void LoadFile(const std::wstring& wstrPath) {
     ZTSTD::CPointer<ZTPAR::Params> pParams;
     ZTPAR_DeserializeFromFile(wstrPath.c_str(), nullptr, &pParams);
     if (!pParams)
         return;
-    NamesHolder holder;
-    pParams->GetNames(holder.m_names);
-    for (int32_t i = 0; i < holder.m_names.m_nwstr; ++i) {
-        const wchar_t* szwName = holder.m_names.m_pwstr[i];
+    // The container is not changed while its names are in use.
+    std::vector<const wchar_t*> vecNames;
+    ZTPAR::GetParamsNames(pParams, vecNames);
+    for (const wchar_t* szwName : vecNames) {
         ZTSTD::CPointer<ZTPAR::Value> pValue;
         std::wstring wstrText;
         if (pParams->GetValueNoThrow(szwName, &pValue) && pValue && pValue->GetType() == ZTPAR::STRING_T)
