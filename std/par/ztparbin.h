@@ -51,7 +51,9 @@ public:
     void ReadValueBinary(Value** ppValue);
 
 private:
-    uint32_t ReadCount();
+    // A count refused when negative or above the limit; with bNullContainer
+    // the null container's count passes as it is.
+    uint32_t ReadCount(bool bNullContainer = false);
     // The entries of one container record into pParams; false for the null container.
     bool ReadEntries(Params* pParams);
     // Reads a wide string at the top of the wide buffer; returns its offset.

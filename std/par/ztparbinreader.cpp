@@ -51,8 +51,10 @@ CParamsBinReader::CParamsBinReader(CBinReader& reader, const SerFormat& format, 
         m_pStrings.Attach(new ZTSTD::RcClassImpl<PooledStringsImpl>(m_pFactory.Get()));
 }
 
-uint32_t CParamsBinReader::ReadCount() {
+uint32_t CParamsBinReader::ReadCount(bool bNullContainer) {
     const uint32_t nCount = m_reader.ReadField<uint32_t>();
+    if (bNullContainer && nCount == kNullContainer)
+        return nCount;
     if (static_cast<int32_t>(nCount) < 0 || nCount > m_reader.GetCountLimit())
         ThrowCorrupt(__LINE__);
     return nCount;
@@ -103,11 +105,9 @@ void CParamsBinReader::ReadParamsBinary(Params** ppParams) {
 }
 
 bool CParamsBinReader::ReadEntries(Params* pParams) {
-    const uint32_t nCount = m_reader.ReadField<uint32_t>();
+    const uint32_t nCount = ReadCount(true);
     if (nCount == kNullContainer)
         return false;
-    if (static_cast<int32_t>(nCount) < 0 || nCount > m_reader.GetCountLimit())
-        ThrowCorrupt(__LINE__);
     const size_t nBase = m_nWideTop;
     for (uint32_t i = 0; i < nCount; ++i) {
         m_nWideTop = ReadWide(nBase);
