@@ -5,14 +5,11 @@
 
 #include <string>
 
+#include "bench/common/bench_clock.h"
+
 namespace bench_common {
 
-inline double NowSeconds() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
+inline double NowSeconds() { return NowMs() / 1000.0; }
 
 // A folder under the temporary root named after the benchmark and this process.
 inline std::wstring BenchFolder(const wchar_t* szwPrefix) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_clock.h"
 #include "std/base/cpointer.h"
 #include "std/err/error.h"
 #include "std/par/ztparfactory.h"
@@ -131,17 +132,6 @@ nlohmann::json JsonTree() {
     return root;
 }
 
-double Now() {
-    static LARGE_INTEGER freq = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(freq.QuadPart);
-}
-
 // Writes and reads back once; returns the size of the written form.
 size_t OurRound(ZTPAR::Params* pTree, uint32_t dwFlags) {
     Bytes block;
@@ -181,25 +171,25 @@ int main() {
         for (int r = 0; r < kRounds; ++r) {
             // Alternate which side goes first, so neither always meets a warm cache.
             for (int side = 0; side < 2; ++side) {
-                const double t0 = Now();
+                const double t0 = bench_common::NowMs();
                 if ((side + r) % 2 == 0) {
                     nOurs = OurRound(pTree, ZTPAR_SF_BINARY);
-                    dOurs = std::min(dOurs, Now() - t0);
+                    dOurs = std::min(dOurs, bench_common::NowMs() - t0);
                 } else {
                     nPeer = JsonRound(tree);
-                    dPeer = std::min(dPeer, Now() - t0);
+                    dPeer = std::min(dPeer, bench_common::NowMs() - t0);
                 }
             }
-            const double t0 = Now();
+            const double t0 = bench_common::NowMs();
             nCompressed = OurRound(pTree, ZTPAR_SF_BINARY | ZTPAR_SF_COMPRESS);
-            dCompressed = std::min(dCompressed, Now() - t0);
+            dCompressed = std::min(dCompressed, bench_common::NowMs() - t0);
         }
         const double dRatio = dPeer / dOurs;
-        std::printf("binary form, write + read of 100,000 leaves:   %8.2f ms, %8u bytes\n", dOurs * 1e3,
+        std::printf("binary form, write + read of 100,000 leaves:   %8.2f ms, %8u bytes\n", dOurs,
                     static_cast<unsigned>(nOurs));
-        std::printf("nlohmann::json MessagePack, the same:          %8.2f ms, %8u bytes\n", dPeer * 1e3,
+        std::printf("nlohmann::json MessagePack, the same:          %8.2f ms, %8u bytes\n", dPeer,
                     static_cast<unsigned>(nPeer));
-        std::printf("binary form compressed (level 1), the same:    %8.2f ms, %8u bytes\n", dCompressed * 1e3,
+        std::printf("binary form compressed (level 1), the same:    %8.2f ms, %8u bytes\n", dCompressed,
                     static_cast<unsigned>(nCompressed));
         std::printf("ratio (peer time / ours): %.2fx, goal >= %.1fx\n", dRatio, kGoal);
         if (dRatio < kGoal) {
