@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "bench/common/bench_clock.h"
+
 namespace ParBench {
 
-double NowMs();
+using bench_common::NowMs;
 
 // The times of one side over all rounds, in milliseconds.
 class Samples {
