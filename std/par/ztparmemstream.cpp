@@ -7,7 +7,7 @@
 namespace ZTPAR {
 
 namespace {
-constexpr size_t c_nBufferSize = 16384;
+constexpr size_t kMinChunkSize = 16384;
 }  // namespace
 
 CMemoryWriteStream::CMemoryWriteStream(bool bWipe) : m_bWipe(bWipe) { m_vecChunks.reserve(100); }
@@ -23,7 +23,7 @@ void CMemoryWriteStream::Write(const void* pData, uint32_t nSize) {
     const auto* pBytes = static_cast<const unsigned char*>(pData);
     while (nSize > 0) {
         if (!m_pCurrentChunk) {
-            ZTSTD_AllocMemoryChunkEx(std::max<size_t>(nSize, c_nBufferSize), &m_pCurrentChunk);
+            ZTSTD_AllocMemoryChunkEx(std::max<size_t>(nSize, kMinChunkSize), &m_pCurrentChunk);
             m_nCurrentChunk = 0;
         }
         const size_t nChunkSize = m_pCurrentChunk->GetDataSize();
