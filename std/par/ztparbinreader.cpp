@@ -253,7 +253,7 @@ void ZTPAR_DeserializeFromStream(ZTPAR::ReadStream* pFs, uint32_t dwOptions, ZTP
     reader.Read(achMarker, sizeof(achMarker));
     if (std::memcmp(achMarker, ZTPAR::kBinaryMarker, sizeof(achMarker)) != 0) {
         reader.PutBack(sizeof(achMarker));
-        ZTPAR::ReadParamsXml(reader, dwOptions, pFormat, &pParams);
+        ZTPAR::ReadParamsXml(reader, &pParams);
     } else {
         reader.ReadField<uint32_t>();  // the header length is not relied on
         pFormat->nVersion = reader.ReadField<uint32_t>();

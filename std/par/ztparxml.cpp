@@ -61,7 +61,7 @@ void WriteParamsXml(CBinWriter& writer, Params* pParams) {
         ZTERR_THROW(L"ZTSTD", nResult == SOAP_EOM ? ZTSTD_ERR::OutOfMemory : ZTSTD_ERR::Unspecified, nullptr);
 }
 
-void ReadParamsXml(CBinReader& reader, uint32_t /*dwOptions*/, SerFormat* /*pFormat*/, Params** ppParams) {
+void ReadParamsXml(CBinReader& reader, Params** ppParams) {
     CSoapContext context;
     struct soap* soap = context.Get();
     CGsoapAdapterR adapter{false, &reader};
