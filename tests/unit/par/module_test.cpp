@@ -8,12 +8,6 @@
 
 namespace {
 
-ZTSTD::CPointer<ZTPAR::ValuesFactory> Factory() {
-    ZTSTD::CPointer<ZTPAR::ValuesFactory> p;
-    ZTPAR_GetValuesFactory(&p);
-    return p;
-}
-
 bool TextRegistered(int nCode) {
     std::wstring wstr;
     return ZTERR_LookupText(ZTERR::TextKind::Message, L"ZTPAR", nCode, wstr);

@@ -13,12 +13,6 @@ using ZTSTD::CPointer;
 using ZTPAR::Value;
 using Maker = std::function<CPointer<Value>()>;
 
-CPointer<ZTPAR::ValuesFactory> Factory() {
-    CPointer<ZTPAR::ValuesFactory> p;
-    ZTPAR_GetValuesFactory(&p);
-    return p;
-}
-
 template <class I>
 CPointer<Value> Made(void (ZTPAR::ValuesFactory::*pCreate)(I**)) {
     CPointer<I> p;
