@@ -8,13 +8,11 @@ namespace ZTPAR {
 
 namespace {
 
-// Lives on the caller's stack for one enumeration.
+// Lives on the caller's stack for one enumeration, uncounted.
 class GetParamsNamesImpl : public EnumValuesCallback {
 public:
     explicit GetParamsNamesImpl(std::vector<const wchar_t*>& vecNames) : m_vecNames(vecNames) {}
 
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
     bool QueryInterface(const char* szInterface, void** ppObject) override {
         return ZTSTD::QueryInterfaceTable(szInterface, ppObject, this, {{"ZTPAR::EnumValuesCallback", this}});
     }
@@ -38,7 +36,7 @@ void GetParamsNames(Params* pParams, std::vector<const wchar_t*>& vecNames) {
     if (!pEnumValues)
         ZTSTD_THROW_ASSERTION("pEnumValues");
     vecNames.reserve(pParams->GetSize());
-    GetParamsNamesImpl callback(vecNames);
+    ZTSTD::StackRcClassImpl<GetParamsNamesImpl> callback(vecNames);
     pEnumValues->Enumerate(&callback);
 }
 

@@ -21,13 +21,12 @@ inline constexpr uint32_t kNullContainer = 0xFFFFFFFF;
 // input would exhaust the stack of the thread that reads it.
 inline constexpr int kMaxNesting = 128;
 
-// Lives on the stack for one write: counting does nothing.
+// Lives on the stack for one write, as ZTSTD::StackRcClassImpl<CParamsBinWriter>:
+// counting does nothing.
 class CParamsBinWriter : public EnumValuesCallback {
 public:
     CParamsBinWriter(CBinWriter& writer, const SerFormat& format) : m_writer(writer), m_format(format) {}
 
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
     bool QueryInterface(const char* szInterface, void** ppObject) override;
     bool OnValue(const wchar_t* szwName, Value* pValue) override;
 

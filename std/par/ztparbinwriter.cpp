@@ -129,7 +129,7 @@ void ZTPAR_SerializeToStream(ZTPAR::WriteStream* pFs, const ZTPAR::SerFormat* pF
         writer.WriteField(ZTPAR::kBinaryHeaderLength);
         writer.WriteField(pFormat->nVersion);
         writer.WriteField(pFormat->dwFlags);
-        ZTPAR::CParamsBinWriter binWriter(writer, *pFormat);
+        ZTSTD::StackRcClassImpl<ZTPAR::CParamsBinWriter> binWriter(writer, *pFormat);
         binWriter.WriteParamsBinary(pParams);
     }
     writer.Flush(true);

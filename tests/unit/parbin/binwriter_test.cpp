@@ -45,7 +45,7 @@ class BinWriterCallback : public ParUp {};
 TEST_F(BinWriterCallback, AnswersItsInterfacesAndRefusesAnUnnamedEntry) {
     ZTPAR::CBinWriter writer(nullptr, 0, nullptr, -1);
     const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY};
-    ZTPAR::CParamsBinWriter callback(writer, format);
+    ZTSTD::StackRcClassImpl<ZTPAR::CParamsBinWriter> callback(writer, format);
     for (const char* szName : {"ZTSTD::ZTBaseQI", "ZTPAR::EnumValuesCallback"}) {
         void* p = nullptr;
         EXPECT_TRUE(callback.QueryInterface(szName, &p)) << szName;
