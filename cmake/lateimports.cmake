@@ -4,7 +4,5 @@
 add_library(ombrel_lateimports OBJECT ${PROJECT_SOURCE_DIR}/rovik/lateimports/lateimports.cpp)
 target_include_directories(ombrel_lateimports PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR})
 foreach(target IN ITEMS ombrel unit_lateimports)
-  if(TARGET ${target})
-    target_sources(${target} PRIVATE $<TARGET_OBJECTS:ombrel_lateimports>)
-  endif()
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:ombrel_lateimports>)
 endforeach()

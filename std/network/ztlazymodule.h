@@ -8,20 +8,19 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/fatal.h"
+#include "std/base/ztnoncopyable.h"
 #include "std/trc/trace.h"
 
 namespace ZTSTD {
 
 template <class THolder>
-class LazyModule {
+class LazyModule : NonCopyable {
 public:
     // Made by a static initialiser; a holder still held at process end is
     // destroyed with the module.
     LazyModule(const char* szName, const wchar_t* szwTraceModule) : m_szName(szName), m_szwTraceModule(szwTraceModule) {
         ZTSTD_CreateCriticalSection(&m_pLock);
     }
-    LazyModule(const LazyModule&) = delete;
-    LazyModule& operator=(const LazyModule&) = delete;
 
     void Initialize(const char* szFile, int nLine) {
         AutoCriticalSection acs(m_pLock);

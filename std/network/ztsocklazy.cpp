@@ -1,12 +1,13 @@
 #include <winsock2.h>
 
 #include "std/base/fatal.h"
+#include "std/base/ztnoncopyable.h"
 #include "std/network/ztlazy.h"
 #include "std/network/ztlazymodule.h"
 #include "std/trc/trace.h"
 
 // Winsock's life: started by construction, stopped by destruction.
-class ZTCV_LazyInit_ZTSOCK {
+class ZTCV_LazyInit_ZTSOCK : ZTSTD::NonCopyable {
 public:
     ZTCV_LazyInit_ZTSOCK() {
         static const char* const kName = "ZTCV_LazyInit_ZTSOCK::ZTCV_LazyInit_ZTSOCK";
@@ -27,8 +28,6 @@ public:
                         static_cast<int>(data.iMaxSockets), static_cast<int>(data.iMaxUdpDg));
     }
     ~ZTCV_LazyInit_ZTSOCK() { WSACleanup(); }
-    ZTCV_LazyInit_ZTSOCK(const ZTCV_LazyInit_ZTSOCK&) = delete;
-    ZTCV_LazyInit_ZTSOCK& operator=(const ZTCV_LazyInit_ZTSOCK&) = delete;
 };
 
 namespace {

@@ -58,9 +58,7 @@ ZTSTD::DefServerBusyHandlerImpl::DefServerBusyHandlerImpl(ZTTMSG::TimeoutStore* 
         pStore->AddRef();
         m_pStore.Attach(pStore);
     }
-    CPointer<ConfigFlags> pFlags;
-    ZTSTD_CreateConfigFlags(L".core", L".independent", L"BusyHandler", &pFlags, 0);
-    m_wstrMonitoredSubsystem = pFlags->LoadFlag(L"MonitoredSubsystem", L"");
+    m_wstrMonitoredSubsystem = ZTSTD_CreateCoreConfigFlags0(L"BusyHandler")->LoadFlag(L"MonitoredSubsystem", L"");
 }
 
 bool ZTSTD::DefServerBusyHandlerImpl::QueryInterface(const char* szInterface, void** ppObject) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "std/base/cpointer.h"
 #include "std/conv/ztconv.h"
@@ -63,7 +64,7 @@ std::wstring FullText(const wchar_t* szwText, int32_t nId, const wchar_t* szwCom
 
 // Message before the first marker; data after it, with later markers removed.
 void SplitAtMarker(const std::wstring& wstrFull, std::wstring& wstrMessage, std::wstring& wstrData) {
-    const std::wstring wstrMarker = ZTSTD_REPORT_DATA_MARKER;
+    constexpr std::wstring_view wstrMarker = ZTSTD_REPORT_DATA_MARKER;
     const size_t nFirst = wstrFull.find(wstrMarker);
     if (nFirst == std::wstring::npos) {
         wstrMessage = wstrFull;

@@ -79,14 +79,10 @@ private:
 
 class EventsHolderMockedImpl : public EventsHolderBase {
 public:
-    explicit EventsHolderMockedImpl(ReplacementReporter* pReplacementReporter)
-        : m_pReplacementReporter(pReplacementReporter) {
-        if (m_pReplacementReporter)
-            m_pReplacementReporter->AddRef();
-    }
-    ~EventsHolderMockedImpl() override {
-        if (m_pReplacementReporter)
-            m_pReplacementReporter->Release();
+    explicit EventsHolderMockedImpl(ReplacementReporter* pReplacementReporter) {
+        if (pReplacementReporter)
+            pReplacementReporter->AddRef();
+        m_pReplacementReporter.Attach(pReplacementReporter);
     }
 
     void ZTTMSG_OnRemoved(const wchar_t* /*szwKey*/, bool /*bExpired*/) override {
@@ -99,7 +95,7 @@ public:
     }
 
 private:
-    ReplacementReporter* m_pReplacementReporter;
+    CPointer<ReplacementReporter> m_pReplacementReporter;
 };
 
 }  // namespace ZTSTD

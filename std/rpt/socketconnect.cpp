@@ -46,9 +46,7 @@ bool ConnectedCleanly(SOCKET s) {
     return nError == 0;
 }
 
-struct AddressListTraits {
-    using Type = addrinfo*;
-    static constexpr Type Invalid() { return nullptr; }
+struct AddressListTraits : ZTSTD::NullInvalid<addrinfo*> {
     static bool Close(addrinfo* p) {
         freeaddrinfo(p);
         return true;

@@ -4,10 +4,11 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/ztfilesemaphore.h"
+#include "std/base/ztnoncopyable.h"
 
 namespace ZTSTD {
 
-class AutoFileSemaphore {
+class AutoFileSemaphore : NonCopyable {
 public:
     // Takes a reference and enters; an Enter that raises leaves nothing held.
     AutoFileSemaphore(FileSemaphoreNoReadLock* pSemaphore, bool bShared, long lTimeout) {
@@ -21,8 +22,6 @@ public:
         if (m_pSemaphore)
             m_pSemaphore->Leave();
     }
-    AutoFileSemaphore(const AutoFileSemaphore&) = delete;
-    AutoFileSemaphore& operator=(const AutoFileSemaphore&) = delete;
 
 private:
     CPointer<FileSemaphoreNoReadLock> m_pSemaphore;

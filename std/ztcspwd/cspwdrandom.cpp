@@ -32,8 +32,7 @@ const RAND_METHOD* g_pSaved = nullptr;
 
 int Draw(unsigned char* pBuffer, int nCount) {
     try {
-        const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = ZTSTD::GlobalCS1();
-        ZTSTD::AutoCriticalSection acs(pCS);
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         if (nCount < 0)
             return 0;
         if (ProviderCalls().pGenRandom(g_provider.Get(), static_cast<DWORD>(nCount), pBuffer))
@@ -98,8 +97,7 @@ bool OpenProvider() {
 }
 
 void CloseProvider() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pCS = ZTSTD::GlobalCS1();
-    ZTSTD::AutoCriticalSection acs(pCS);
+    ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
     if (!g_provider.Close())
         ZTCSPWD_TraceWinApiError(__LINE__);
 }

@@ -48,8 +48,7 @@ void Stop() {
 }  // namespace
 
 void ZTCSPWD_Initialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
+    ZTSTD::AutoCriticalSection acs(ZTSTD::InitLock());
     if (InterlockedIncrement(&g_nUsers) != 1)
         return;
     try {
@@ -63,8 +62,7 @@ void ZTCSPWD_Initialize() {
 }
 
 void ZTCSPWD_Deinitialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
+    ZTSTD::AutoCriticalSection acs(ZTSTD::InitLock());
     if (g_nUsers <= 0 || InterlockedDecrement(&g_nUsers) != 0)
         return;
     Stop();

@@ -5,19 +5,18 @@
 
 #include <string>
 
+#include "std/base/ztnoncopyable.h"
 #include "std/rpt/ztreporter.h"
 #include "std/rpt/ztsocketreport.h"
 
 namespace ZTGSR {
 
-class SocketReporter : public ZTSTD::Reporter {
+class SocketReporter : public ZTSTD::Reporter, ZTSTD::NonCopyable {
 public:
     // Wraps the global reporter in place now; the settings are read once, here.
     explicit SocketReporter(const wchar_t* szwInstanceName);
     // The same with a target given instead of read.
     SocketReporter(const wchar_t* szwInstanceName, SocketTarget target);
-    SocketReporter(const SocketReporter&) = delete;
-    SocketReporter& operator=(const SocketReporter&) = delete;
     // Hands the global place back to the reporter it wrapped.
     ~SocketReporter() override;
 

@@ -49,7 +49,7 @@ TEST(LateImports, SocketsWorkThroughTheStubs) {
 }
 
 TEST(LateImports, CertificateStoresWorkThroughTheStubs) {
-    EXPECT_TRUE(InModule(g_testSlotCertOpenStore, nullptr) || GetModuleHandleW(L"crypt32.dll"));
+    EXPECT_TRUE(InModule(g_testSlotCertOpenStore, nullptr));  // the stub in this program
     HCERTSTORE hStore = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
     ASSERT_NE(nullptr, hStore);
     EXPECT_EQ(nullptr, CertEnumCertificatesInStore(hStore, nullptr));

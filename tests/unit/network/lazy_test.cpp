@@ -9,7 +9,6 @@
 #include "support/child_run.h"
 #include "support/socket_probe.h"
 #include "support/trace_capture.h"
-#include "tests/driver/child_process.h"
 
 namespace {
 

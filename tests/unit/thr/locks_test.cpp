@@ -18,6 +18,7 @@
 #include "std/thr/ztlockbyname.h"
 #include "std/thr/ztsemaphore.h"
 #include "support/error_check.h"
+#include "support/temp_path.h"
 
 namespace {
 
@@ -117,10 +118,8 @@ TEST(NamedLocksOutsideRun, RefusedBeforeTheFrameworkStarts) {
 // left (which deletes the unheld lock file) and released at its end.
 TEST(AutoFileSemaphore, HoldsTheLockForItsScope) {
     ZTSTD_Initialize();
-    wchar_t szwTemp[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH + 1, szwTemp);
     const std::wstring wstrLock =
-        std::wstring(szwTemp) + L"autofilesem_" + std::to_wstring(GetCurrentProcessId()) + L".lock";
+        testsupport::TempPath(L"autofilesem_" + std::to_wstring(GetCurrentProcessId()) + L".lock");
     ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
     ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pOther;
     ZTSTD_CreateFileSemaphoreNoReadLock(wstrLock, &pSem);
