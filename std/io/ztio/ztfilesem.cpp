@@ -8,10 +8,10 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/globallocks.h"
+#include "std/conv/ztutf8.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
-#include "std/io/ztio/ztutf8.h"
 #include "std/io/ztioretry.h"
 #include "std/io/ztseqwrite.h"
 #include "std/time/ztdbgtime.h"
@@ -140,7 +140,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile(HANDLE hFile) {
         LONG nHigh = 0;
         if (SetFilePointer(hFile, 0, &nHigh, FILE_BEGIN) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
             ZTSTD_THROW_LAST_ERROR_UNMAPPED();
-        const std::string strText = ZTSTD_IO::Utf8Of(m_wstrName);
+        const std::string strText(ZTSTD_Utf8FromWide(m_wstrName.c_str()).Get());
         boost::crc_32_type crc;
         crc.process_bytes(strText.data(), strText.size());
         const uint32_t nCrc = crc.checksum();
