@@ -29,12 +29,6 @@ ZTSTD::CPointer<ZTSTD::CriticalSection> StateLock() {
     return pLock;
 }
 
-// Time since nStart on the 32-bit tick, whichever way the counter went.
-uint32_t ElapsedSince(uint32_t nStart) {
-    const uint32_t nNow = ZTSTD_GetTickCount32();
-    return std::min(nNow - nStart, nStart - nNow);
-}
-
 }  // namespace
 
 ZTSTD::CFileSemaphoreNoReadLock::CFileSemaphoreNoReadLock(const std::wstring& wstrName, bool bNeverMirror)
@@ -116,7 +110,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::EnterI(bool bShared, long lTimeout, bool b
                 // denied on every attempt.
                 ZTSTD_IO::Win32_Fix_ERROR_ACCESS_DENIED(m_mirror.wstrPath, false, true);
             }
-            if (lTimeout == 0 || (lTimeout != -1 && ElapsedSince(nStart) >= static_cast<uint32_t>(lTimeout)))
+            if (lTimeout == 0 || (lTimeout != -1 && ZTSTD_IO::TicksSince(nStart) >= static_cast<uint32_t>(lTimeout)))
                 ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::Timeout, nullptr);
             if (bFailIfSuspended && ZTSTD_IO::IsIoSuspended())
                 ZTSTD_THROW_INIT_IN_PROGRESS();
