@@ -201,8 +201,9 @@ TEST(CheckPathToClear, StopsOnTheTemporaryRootAndAboveInUnitTestModeOnly) {
             } else {
                 EXPECT_EQ(L"passed", result.vecLines[0]);
             }
-            if (std::wstring(row.szwCase) == L"inside")
+            if (std::wstring(row.szwCase) == L"inside") {
                 EXPECT_EQ(L"deleted=1", result.vecLines.back());
+            }
         }
     }
 }
