@@ -54,8 +54,7 @@ void ZTSTD::GlobalLockImpl::Leave() {
     global_lock_t entry;
     {
         ZTSTD::AutoCriticalSection acs(m_pCs);
-        entry = std::move(m_oLock);
-        m_oLock = global_lock_t();
+        entry = std::move(m_oLock);  // leaves both fields null
     }
     // The lock file stays on disk.
     entry.m_pLock->Unlock();

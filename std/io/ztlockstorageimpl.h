@@ -7,6 +7,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
+#include "std/base/ztnoncopyable.h"
 #include "std/io/ztrwlock.h"
 #include "std/io/ztsmartlock.h"
 #include "std/thr/ztsemaphore.h"
@@ -27,12 +28,10 @@ struct shared_lock_t {
 };
 
 template <class E>
-class LockStorageImplT {
+class LockStorageImplT : NonCopyable {
 public:
     LockStorageImplT() { ZTSTD_CreateCriticalSection(&m_pCs); }
     virtual ~LockStorageImplT() = default;
-    LockStorageImplT(const LockStorageImplT&) = delete;
-    LockStorageImplT& operator=(const LockStorageImplT&) = delete;
 
     // The entry of the path with one more user; the caller gets its own references.
     E Put(const std::wstring& wstrPath);

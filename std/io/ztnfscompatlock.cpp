@@ -91,8 +91,7 @@ void ZTSTD::NfsCompatFSLockImpl::LeaveI() {
         shared_lock_t entry;
         {
             ZTSTD::AutoCriticalSection acs(m_pCs);
-            entry = std::move(m_oLock);
-            m_oLock = shared_lock_t();
+            entry = std::move(m_oLock);  // leaves both fields null
         }
         GetSharedLockStorage().Del(m_wstrName);
     } catch (...) {

@@ -25,11 +25,6 @@ std::wstring CritSecNameOf(std::wstring wstrPath) {
     return wstrPath;
 }
 
-uint32_t ElapsedSince(uint32_t nStart) {
-    const uint32_t nNow = ZTSTD_GetTickCount32();
-    return std::min(nNow - nStart, nStart - nNow);
-}
-
 }  // namespace
 
 ZTSTD::SmartFileLockImp::SmartFileLockImp(const wchar_t* szwName) {
@@ -104,7 +99,7 @@ void ZTSTD::SmartFileLockImp::CreateFileNonCached(const std::wstring& wstrPath, 
                 ZTSTD_THROW_WIN32(dwError);
             if (ZTSTD_IO::IsIoSuspended())
                 ZTSTD_THROW_INIT_IN_PROGRESS();
-            if (lTimeout != -1 && ElapsedSince(nStart) >= static_cast<uint32_t>(lTimeout))
+            if (lTimeout != -1 && ZTSTD_IO::TicksSince(nStart) >= static_cast<uint32_t>(lTimeout))
                 ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::Timeout, nullptr);
             ZTSTD_IO::RandomPause(std::min(i, 9u));
         }

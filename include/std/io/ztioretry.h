@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -74,6 +75,9 @@ DWORD RunRetrying(const RetryPlan& plan);
 void GetPauseBounds(unsigned nAttempt, int& nMinMs, int& nMaxMs);
 // A random pause within those bounds, on the wait event beyond its first 10 ms.
 void RandomPause(unsigned nAttempt);
+// Milliseconds since nStart on the 32-bit tick, whichever way the counter
+// went: the lock-file acquisitions measure their time-outs by it.
+uint32_t TicksSince(uint32_t nStart);
 
 // The I/O-suspended switch, read by the lock-file acquisitions before they
 // pause; cleared by the framework start.

@@ -9,6 +9,7 @@
 
 #include "std/base/cpointer.h"
 #include "std/base/ztbase.h"
+#include "std/base/ztnoncopyable.h"
 #include "std/memory/ztguardbuf.h"
 
 namespace ZTSTDSTM {
@@ -40,11 +41,9 @@ private:
 // Buffers writes to a stream. The user writes out what is held before
 // dropping it: destruction frees the buffer (testing its guard) and drops
 // whatever was not handed to the stream.
-class WriteBuffer {
+class WriteBuffer : NonCopyable {
 public:
     WriteBuffer(ZTSTDSTM::SeqWriteStream* pWriteStream, uint32_t nBuffer);
-    WriteBuffer(const WriteBuffer&) = delete;
-    WriteBuffer& operator=(const WriteBuffer&) = delete;
 
     // Fills the buffer and hands it whole to the stream each time it is full.
     // nData below 1 writes nothing.

@@ -8,10 +8,10 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/globallocks.h"
+#include "std/conv/ztutf8.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
-#include "std/io/ztio/ztutf8.h"
 #include "std/io/ztioretry.h"
 #include "std/io/ztseqwrite.h"
 #include "std/time/ztdbgtime.h"
@@ -27,12 +27,6 @@ ZTSTD::CPointer<ZTSTD::CriticalSection> StateLock() {
     ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
     ZTSTD_GetGlobalCS2(&pLock);
     return pLock;
-}
-
-// Time since nStart on the 32-bit tick, whichever way the counter went.
-uint32_t ElapsedSince(uint32_t nStart) {
-    const uint32_t nNow = ZTSTD_GetTickCount32();
-    return std::min(nNow - nStart, nStart - nNow);
 }
 
 }  // namespace
@@ -116,7 +110,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::EnterI(bool bShared, long lTimeout, bool b
                 // denied on every attempt.
                 ZTSTD_IO::Win32_Fix_ERROR_ACCESS_DENIED(m_mirror.wstrPath, false, true);
             }
-            if (lTimeout == 0 || (lTimeout != -1 && ElapsedSince(nStart) >= static_cast<uint32_t>(lTimeout)))
+            if (lTimeout == 0 || (lTimeout != -1 && ZTSTD_IO::TicksSince(nStart) >= static_cast<uint32_t>(lTimeout)))
                 ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::Timeout, nullptr);
             if (bFailIfSuspended && ZTSTD_IO::IsIoSuspended())
                 ZTSTD_THROW_INIT_IN_PROGRESS();
@@ -140,7 +134,7 @@ void ZTSTD::CFileSemaphoreNoReadLock::SaveMirroredPathToFile(HANDLE hFile) {
         LONG nHigh = 0;
         if (SetFilePointer(hFile, 0, &nHigh, FILE_BEGIN) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
             ZTSTD_THROW_LAST_ERROR_UNMAPPED();
-        const std::string strText = ZTSTD_IO::Utf8Of(m_wstrName);
+        const std::string strText(ZTSTD_Utf8FromWide(m_wstrName.c_str()).Get());
         boost::crc_32_type crc;
         crc.process_bytes(strText.data(), strText.size());
         const uint32_t nCrc = crc.checksum();

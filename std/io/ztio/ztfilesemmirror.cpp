@@ -7,11 +7,11 @@
 
 #include "std/base/fatal.h"
 #include "std/base/ztmodes.h"
+#include "std/conv/ztutf8.h"
 #include "std/err/errapi.h"
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztfilesem.h"
 #include "std/io/ztfsops.h"
-#include "std/io/ztio/ztutf8.h"
 #include "std/io/ztmd5.h"
 #include "std/io/ztpath.h"
 #include "std/trc/trace.h"
@@ -40,7 +40,7 @@ void ZTSTD_IO::SetFileSemMirrorDirs(const std::wstring& wstrSource, const std::w
 
 std::wstring ZTSTD_IO::LockPathDigest(const std::wstring& wstrNormalized) {
     ZTSTD::MD5State state;
-    ZTSTD_MD5UpdateText(state, ZTSTD_IO::Utf8Of(wstrNormalized).c_str());
+    ZTSTD_MD5UpdateText(state, ZTSTD_Utf8FromWide(wstrNormalized.c_str()));
     std::wstring wstrDigest;
     ZTSTD_MD5FinalHex(state, wstrDigest);
     return wstrDigest;

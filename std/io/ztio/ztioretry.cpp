@@ -5,6 +5,7 @@
 #include "std/base/fatal.h"
 #include "std/base/ztmodes.h"
 #include "std/base/ztwaitevent.h"
+#include "std/time/zttickcount.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztrandom.h"
 
@@ -42,6 +43,11 @@ void RandomPause(unsigned nAttempt) {
     }
     Sleep(10);
     ZTSTD_WaitOnWaitEvent(static_cast<DWORD>(nPause - 10));
+}
+
+uint32_t TicksSince(uint32_t nStart) {
+    const uint32_t nNow = ZTSTD_GetTickCount32();
+    return std::min(nNow - nStart, nStart - nNow);
 }
 
 DWORD RunRetrying(const RetryPlan& plan) {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "io_fixture.h"
+#include "io_holder.h"
 #include "std/err/errapi.h"
 #include "std/err/errcodes.h"
 #include "std/io/ztdeletepath.h"
 #include "support/child_run.h"
 #include "support/trace_capture.h"
-#include "tests/driver/child_process.h"
 
 namespace {
 
@@ -38,20 +38,6 @@ protected:
             wstrLevel += L"\\level" + std::to_wstring(i + 1);
         }
         return vecMade;
-    }
-
-    // Starts the holder child on wstrFile for dwMs and waits until it holds.
-    std::optional<agentdrv::ChildProcess> Hold(const std::wstring& wstrFile, DWORD dwMs) {
-        const std::wstring wstrEvent = L"ztdelpath_held_" + std::to_wstring(GetCurrentProcessId());
-        HANDLE hEvent = CreateEventW(nullptr, TRUE, FALSE, wstrEvent.c_str());
-        agentdrv::StartOptions options;
-        options.arguments = L"hold-read " + agentdrv::QuoteArgument(wstrFile) + L" " + std::to_wstring(dwMs) + L" " +
-                            wstrEvent;
-        std::optional<agentdrv::ChildProcess> child;
-        child.emplace(testsupport::OwnFolder() + L"io_holder_child.exe", options);
-        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hEvent, 10000));
-        CloseHandle(hEvent);
-        return child;
     }
 };
 
@@ -146,7 +132,8 @@ TEST_F(DeletePathTest, BestEffortLeavesAHeldFileAndItsFoldersAndTracesEachFailur
     const std::wstring wstrRoot = Path(L"tree");
     MakeTree(wstrRoot);
     const std::wstring wstrHeld = wstrRoot + L"\\level1\\level2\\ro.txt";
-    std::optional<agentdrv::ChildProcess> holder = Hold(wstrHeld, 20000);
+    io_test::Holder holder(L"hold-read", wstrHeld, 20000);
+    ASSERT_TRUE(holder.IsHolding());
     TraceCapture capture(5);
     EXPECT_TRUE(ZTSTD::DoDeletePath(wstrRoot.c_str(), true));
     EXPECT_TRUE(Exists(wstrHeld));
@@ -161,19 +148,19 @@ TEST_F(DeletePathTest, BestEffortLeavesAHeldFileAndItsFoldersAndTracesEachFailur
         if (t.nLevel == 2)
             vecFailed.push_back(t.vecTexts[1]);
     EXPECT_EQ((std::vector<std::wstring>{L"oFileFunctor", L"oDirFunctor", L"oDirFunctor", L"oDirFunctor"}), vecFailed);
-    holder->Kill();
-    holder->Wait(5000);
+    holder.Kill();
 }
 
 TEST_F(DeletePathTest, StrictWaitsForAHolderThatLetsGo) {
     const std::wstring wstrRoot = Path(L"tree");
     MakeTree(wstrRoot);
-    std::optional<agentdrv::ChildProcess> holder = Hold(wstrRoot + L"\\level1\\ro.txt", 1000);
+    io_test::Holder holder(L"hold-read", wstrRoot + L"\\level1\\ro.txt", 1000);
+    ASSERT_TRUE(holder.IsHolding());
     const DWORD dwStart = GetTickCount();
     EXPECT_TRUE(ZTSTD::DoDeletePath(wstrRoot.c_str(), false));
     EXPECT_GE(GetTickCount() - dwStart, 700u);
     EXPECT_FALSE(Exists(wstrRoot));
-    EXPECT_EQ(0u, holder->Wait(10000).value_or(99));
+    EXPECT_EQ(0u, holder.ExitCode());
 }
 
 struct GuardRow {
@@ -201,8 +188,9 @@ TEST(CheckPathToClear, StopsOnTheTemporaryRootAndAboveInUnitTestModeOnly) {
             } else {
                 EXPECT_EQ(L"passed", result.vecLines[0]);
             }
-            if (std::wstring(row.szwCase) == L"inside")
+            if (std::wstring(row.szwCase) == L"inside") {
                 EXPECT_EQ(L"deleted=1", result.vecLines.back());
+            }
         }
     }
 }

@@ -148,7 +148,8 @@ TEST_F(LockStorageTest, GlobalFileSemaphoreExclusiveHoldsExcludeSharedOnesNeverW
     pSecond->EnterForDelete(0);
     EXPECT_EQ(0, pSecond->GetLockMode());
     pSecond->Leave();
-    EXPECT_NE(nullptr, pSecond->GetFileName());
+    // Outside a cluster the global lock is the local one: the lock file where it is named.
+    EXPECT_EQ(wstrPath, pSecond->GetFileName());
 }
 
 TEST_F(LockStorageTest, ShareCompatibleSemaphoresOfOneProcessShareTheFileLock) {

@@ -6,9 +6,9 @@
 
 #include "std/io/ztfile.h"
 #include "std/io/ztfsops.h"
-#include "tests/driver/child_process.h"
 #include "support/trace_capture.h"
 #include "unit/io/io_fixture.h"
+#include "unit/io/io_holder.h"
 
 namespace {
 
@@ -16,33 +16,11 @@ using HolderTest = io_test::TempFolderTest;
 
 constexpr DWORD kHoldMs = 1000;
 
-// The helper holding wstrPath in the given way for about a second; the
-// constructor returns once it holds.
-class Holder {
+// The helper holding a path for about a second.
+class Holder : public io_test::Holder {
 public:
     Holder(const wchar_t* szwMode, const std::wstring& wstrPath, DWORD nMs = kHoldMs)
-        : m_wstrEvent(L"ztio_holder_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                      std::to_wstring(GetTickCount())),
-          m_hReady(CreateEventW(nullptr, TRUE, FALSE, m_wstrEvent.c_str())) {
-        agentdrv::StartOptions options;
-        options.arguments = std::wstring(szwMode) + L" " + agentdrv::QuoteArgument(wstrPath) + L" " +
-                            std::to_wstring(nMs) + L" " + m_wstrEvent;
-        m_child.emplace(agentdrv::OwnModuleDir() + L"io_holder_child.exe", options);
-        m_bHolding = WaitForSingleObject(m_hReady, 20000) == WAIT_OBJECT_0;
-        m_dwHeldAt = GetTickCount();
-    }
-    ~Holder() { CloseHandle(m_hReady); }
-
-    bool IsHolding() const { return m_bHolding; }
-    DWORD HeldFor() const { return GetTickCount() - m_dwHeldAt; }
-    DWORD ExitCode() { return m_child->Wait(20000).value_or(0xDEAD); }
-
-private:
-    std::wstring m_wstrEvent;
-    HANDLE m_hReady;
-    std::optional<agentdrv::ChildProcess> m_child;
-    bool m_bHolding = false;
-    DWORD m_dwHeldAt = 0;
+        : io_test::Holder(szwMode, wstrPath, nMs) {}
 };
 
 }  // namespace

@@ -197,8 +197,9 @@ TEST_F(ClusterProcs, NodeIdFromTheEnvironmentOrTheFileOrANewOne) {
         }
         const std::wstring wstrId = values[L"id"];
         EXPECT_EQ(wstrId.empty() ? m_wstrTemp + L"\\" : m_wstrTemp + L"\\" + wstrId, values[L"dir"]) << row.szCase;
-        if (!wstrId.empty())
+        if (!wstrId.empty()) {
             EXPECT_NE(std::wstring::npos, values[L"trace"].find(L"-1103-" + wstrId + L".log")) << row.szCase;
+        }
         EXPECT_FALSE(io_test::Exists(IdFile() + L"~")) << row.szCase;
     }
 }

@@ -1,7 +1,7 @@
 // Lock-file semaphores across processes: lock helper children hold, wait,
 // die or run cycles on a counter file against this process.
 #include <gtest/gtest.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 #include <windows.h>
 
 #include <boost/crc.hpp>
@@ -149,8 +149,8 @@ protected:
     std::wstring ExpectedMirror(const std::wstring& wstrLock) const {
         const std::wstring wstrNormalized = ZTSTD_IO::NormalizePath(wstrLock.c_str());
         const std::string strUtf8 = Utf8(wstrNormalized);
-        unsigned char digest[MD5_DIGEST_LENGTH];
-        MD5(reinterpret_cast<const unsigned char*>(strUtf8.data()), strUtf8.size(), digest);
+        unsigned char digest[16];
+        EXPECT_EQ(1, EVP_Digest(strUtf8.data(), strUtf8.size(), digest, nullptr, EVP_md5(), nullptr));
         std::wstring wstrHex;
         for (unsigned char b : digest) {
             wstrHex += L"0123456789ABCDEF"[b >> 4];
