@@ -30,12 +30,6 @@ constexpr wchar_t kIdName[] = L"ZTK8S_LOCALNODE_ID";
 // Written only while empty, under the first global critical section.
 std::wstring g_wstrLocalNodeId;
 
-ZTSTD::CPointer<ZTSTD::CriticalSection> CacheLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetGlobalCS1(&pLock);
-    return pLock;
-}
-
 std::wstring IdFilePath() { return ZTSTD_PathJoin(ZTSTD::K8sGetLocalNodeDir(false), kIdName); }
 
 // Ends the measure with the error that leaves the scope, and passes it on.
@@ -80,7 +74,7 @@ std::wstring SyncWithDisk(const std::wstring& wstrCandidate) {
 std::wstring ZTK8S::GetLocalNodeId() {
     std::wstring wstrLocalNodeId;
     {
-        ZTSTD::AutoCriticalSection acs(CacheLock());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         wstrLocalNodeId = g_wstrLocalNodeId;
     }
     if (wstrLocalNodeId.empty() && ZTSTD_IsAaCluster()) {
@@ -90,7 +84,7 @@ std::wstring ZTK8S::GetLocalNodeId() {
         if (wstrLocalNodeId.empty())
             wstrLocalNodeId = SyncWithDisk(ZTSTD_UuidToString());
         ZTSTD_ASSERT_TEXT(!wstrLocalNodeId.empty(), "!wstrLocalNodeId.empty()");
-        ZTSTD::AutoCriticalSection acs(CacheLock());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         if (g_wstrLocalNodeId.empty())
             g_wstrLocalNodeId = wstrLocalNodeId;
     }

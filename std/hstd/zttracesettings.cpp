@@ -41,9 +41,7 @@ namespace
     std::wstring EnvTraceSuffix()
     {
         static std::wstring s_wstr;
-        ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-        ZTSTD_GetGlobalCS1(&pLock);
-        ZTSTD::AutoCriticalSection guard(pLock);
+        ZTSTD::AutoCriticalSection guard(ZTSTD::GlobalCS1());
         if (s_wstr.empty())
         {
             const char* sz = getenv("ZTCSPX_ENV_TRCSUFFIX");
