@@ -18,6 +18,7 @@
 #include "std/io/ztfilesem.h"
 #include "std/io/ztfsops.h"
 #include "std/io/ztpath.h"
+#include "std/thr/ztautofilesem.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztuuid.h"
@@ -52,19 +53,12 @@ std::wstring SyncWithDisk(const std::wstring& wstrCandidate) {
     ZTSTD_CreateFileSemaphoreNoReadLock_NeverMirror(IdFilePath() + L".lck", &pSem);
     ZTDBG::CDbgTimeMeasurer3 measure(kModule, "syncing LocalNodeId with disk", 2);
     return Measured(measure, [&] {
-        pSem->Enter(false, -1);
-        std::wstring wstrId;
-        try {
-            wstrId = ZTK8S::ReadLocalNodeIdFromDisk();
-            if (wstrId.empty()) {
-                ZTK8S::WriteLocalNodeIdToDisk(wstrCandidate);
-                wstrId = wstrCandidate;
-            }
-        } catch (...) {
-            pSem->Leave();
-            throw;
+        ZTSTD::AutoFileSemaphore hold(pSem, false, -1);
+        std::wstring wstrId = ZTK8S::ReadLocalNodeIdFromDisk();
+        if (wstrId.empty()) {
+            ZTK8S::WriteLocalNodeIdToDisk(wstrCandidate);
+            wstrId = wstrCandidate;
         }
-        pSem->Leave();
         return wstrId;
     });
 }
