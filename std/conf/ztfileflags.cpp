@@ -5,10 +5,7 @@
 // exclusive hold and rename it over the flag file in one step, so a reader
 // sees the whole old or the whole new content.
 #include <cstdint>
-#include <limits>
-#include <locale>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,14 +65,6 @@ bool IsNotFound(ZTERR::Error* pError) {
     const int nCode = pError->GetId();
     return std::wstring(ZTSTD_NonNullText(pError->GetModule())) == L"ZTSTD" &&
            (nCode == ZTSTD_ERR::NotFound || nCode == 1205);
-}
-
-template <class TInt>
-std::string DecimalUtf8(TInt nValue) {
-    std::wostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << nValue;
-    return ZTSTD::ConfFlags::Utf8OfText(stream.str());
 }
 
 class FileConfigFlagsImpl : public ZTSTD::ConfFlags::StorageBase<FileConfigFlagsImpl> {
@@ -246,7 +235,8 @@ private:
     template <class TInt>
     void SaveInteger(const wchar_t* szwName, TInt nValue) const {
         try {
-            const std::string strText = DecimalUtf8(nValue);
+            // Plain ASCII digits, the same in UTF-8 and in any locale.
+            const std::string strText = std::to_string(nValue);
             DoDataWrite(szwName, strText.data(), static_cast<uint32_t>(strText.size()));
         }
         ZTSTD_CATCH_TRACE_TWICE(1, L"ZTFLAGS", ZTFILEFLAGS_NAME("SaveFlag"))
