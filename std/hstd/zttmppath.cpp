@@ -1,3 +1,4 @@
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "std/io/zttmppath.h"
 
 #include <windows.h>
