@@ -27,8 +27,7 @@ ZTSTD::CPointer<ZTSTD::ThreadStore> StoreOrStop() {
     return pStore;
 }
 
-}  // namespace
-
+// Null when the thread has none; errors of the store are traced, not raised.
 ZTSTD::CPointer<TlsReqInfo> GetTlsReqInfoFrom(ZTSTD::ThreadStore* pStore) {
     try {
         ZTSTD::CPointer<ZTSTD::ZTBase> pFound;
@@ -48,6 +47,8 @@ const char* ReqIdFrom(ZTSTD::ThreadStore* pStore) {
     // The text lives with the filed info, not with this reference.
     return pInfo ? pInfo->GetReqId() : g_undefTlsReqInfo.GetReqId();
 }
+
+}  // namespace
 
 ZTSTD::CPointer<TlsReqInfo> GetTlsReqInfoNullable() { return GetTlsReqInfoFrom(StoreOrStop()); }
 
