@@ -12,11 +12,11 @@
 #include "std/base/fatal.h"
 #include "std/conf/ztflagsguard.h"
 #include "std/conf/ztflagstorages.h"
+#include "std/conf/ztnotfound.h"
 #include "std/conf/ztstoragebase.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
-#include "std/err/errcodes.h"
 #include "std/hstd/ztdataroot.h"
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztdeletepath.h"
@@ -59,12 +59,6 @@ std::vector<char> ReadFlagFile(const std::wstring& wstrPath) {
     }
     vecData.resize(nRead < qwSize ? nRead : static_cast<size_t>(qwSize));
     return vecData;
-}
-
-bool IsNotFound(ZTERR::Error* pError) {
-    const int nCode = pError->GetId();
-    return std::wstring(ZTSTD_NonNullText(pError->GetModule())) == L"ZTSTD" &&
-           (nCode == ZTSTD_ERR::NotFound || nCode == 1205);
 }
 
 class FileConfigFlagsImpl : public ZTSTD::ConfFlags::StorageBase<FileConfigFlagsImpl> {
@@ -146,7 +140,7 @@ public:
             } catch (...) {
                 pFirst.Attach(ZTSTD_TRACE_CAUGHT_TWICE(4, L"ZTFLAGS", ZTFILEFLAGS_NAME("DoRead")));
             }
-            if (IsNotFound(pFirst))
+            if (ZTSTDCONF::IsFileNotFound(pFirst))
                 ZTERR_RethrowError(pFirst.Detach());
             // Not a missing file: perhaps a writer's rename; read again behind it.
             CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
