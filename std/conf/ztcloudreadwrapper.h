@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "std/base/ztnoncopyable.h"
+
 namespace ZTIO {
 
-class CloudFileReadWrapper {
+class CloudFileReadWrapper : ZTSTD::NonCopyable {
 public:
     // Whether a path lies in cloud storage: the file layer's classification,
     // or what a test decides.
@@ -16,8 +18,6 @@ public:
     // Copies the file when it lies in cloud storage.
     CloudFileReadWrapper(const wchar_t* szwPath, CloudTest pIsInCloud);
     ~CloudFileReadWrapper();
-    CloudFileReadWrapper(const CloudFileReadWrapper&) = delete;
-    CloudFileReadWrapper& operator=(const CloudFileReadWrapper&) = delete;
 
     // The copy when there is one, else the path as given.
     const std::wstring& PathToRead() const { return m_wstrLocalCopy.empty() ? m_wstrPath : m_wstrLocalCopy; }

@@ -5,21 +5,18 @@
 // exclusive hold and rename it over the flag file in one step, so a reader
 // sees the whole old or the whole new content.
 #include <cstdint>
-#include <limits>
-#include <locale>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "std/base/fatal.h"
 #include "std/conf/ztflagsguard.h"
 #include "std/conf/ztflagstorages.h"
+#include "std/conf/ztnotfound.h"
 #include "std/conf/ztstoragebase.h"
 #include "std/conv/ztconv.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
-#include "std/err/errcodes.h"
 #include "std/hstd/ztdataroot.h"
 #include "std/io/ztcloudpath.h"
 #include "std/io/ztdeletepath.h"
@@ -62,20 +59,6 @@ std::vector<char> ReadFlagFile(const std::wstring& wstrPath) {
     }
     vecData.resize(nRead < qwSize ? nRead : static_cast<size_t>(qwSize));
     return vecData;
-}
-
-bool IsNotFound(ZTERR::Error* pError) {
-    const int nCode = pError->GetId();
-    return std::wstring(ZTSTD_NonNullText(pError->GetModule())) == L"ZTSTD" &&
-           (nCode == ZTSTD_ERR::NotFound || nCode == 1205);
-}
-
-template <class TInt>
-std::string DecimalUtf8(TInt nValue) {
-    std::wostringstream stream;
-    stream.imbue(std::locale::classic());
-    stream << nValue;
-    return ZTSTD::ConfFlags::Utf8OfText(stream.str());
 }
 
 class FileConfigFlagsImpl : public ZTSTD::ConfFlags::StorageBase<FileConfigFlagsImpl> {
@@ -157,7 +140,7 @@ public:
             } catch (...) {
                 pFirst.Attach(ZTSTD_TRACE_CAUGHT_TWICE(4, L"ZTFLAGS", ZTFILEFLAGS_NAME("DoRead")));
             }
-            if (IsNotFound(pFirst))
+            if (ZTSTDCONF::IsFileNotFound(pFirst))
                 ZTERR_RethrowError(pFirst.Detach());
             // Not a missing file: perhaps a writer's rename; read again behind it.
             CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem;
@@ -246,7 +229,8 @@ private:
     template <class TInt>
     void SaveInteger(const wchar_t* szwName, TInt nValue) const {
         try {
-            const std::string strText = DecimalUtf8(nValue);
+            // Plain ASCII digits, the same in UTF-8 and in any locale.
+            const std::string strText = std::to_string(nValue);
             DoDataWrite(szwName, strText.data(), static_cast<uint32_t>(strText.size()));
         }
         ZTSTD_CATCH_TRACE_TWICE(1, L"ZTFLAGS", ZTFILEFLAGS_NAME("SaveFlag"))

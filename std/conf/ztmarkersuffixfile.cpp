@@ -4,16 +4,15 @@
 #include <string>
 
 #include "std/base/cpointer.h"
+#include "std/conf/ztnotfound.h"
 #include "std/conf/zttextfilelinereader.h"
 #include "std/err/errcatch.h"
-#include "std/err/errcodes.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/zttextfuncs.h"
 
 namespace {
 
 constexpr size_t kMaxSuffixLength = 255;
-constexpr int kPathNotFound = 1205;
 
 }  // namespace
 
@@ -31,8 +30,7 @@ std::wstring ZTSTD::ReadMarkerSuffixFile(const std::wstring& wstrPath) {
     } catch (...) {
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
         // No marker is the main installation: nothing to report.
-        const int nCode = pError->GetId();
-        if (nCode != ZTSTD_ERR::NotFound && nCode != kPathNotFound)
+        if (!ZTSTDCONF::IsFileNotFound(pError))
             ZTERR_TRACE_CAUGHT(5, pError, L"STPREFIX", "ZTSTD::GetFileMarkerSuffix");
         return std::wstring();
     }

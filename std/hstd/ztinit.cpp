@@ -196,18 +196,11 @@ namespace
             if (kModuleSteps[i].pStop)
                 kModuleSteps[i].pStop();
     }
-
-    ZTSTD::CPointer<ZTSTD::CriticalSection> InitLock()
-    {
-        ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-        ZTSTD_GetInitLock(&pLock);
-        return pLock;
-    }
 }
 
 void ZTSTD_Initialize()
 {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection acs(pLock);
 
     // A half-started framework cannot be used or taken down safely, so any
@@ -231,7 +224,7 @@ void ZTSTD_Initialize()
 
 void ZTSTD_Deinitialize()
 {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = InitLock();
+    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
     ZTSTD::AutoCriticalSection acs(pLock);
 
     if (g_nInitCount <= 0)

@@ -18,6 +18,7 @@
 #include "std/io/ztfilesem.h"
 #include "std/io/ztfsops.h"
 #include "std/io/ztpath.h"
+#include "std/thr/ztautofilesem.h"
 #include "std/time/ztdbgtime.h"
 #include "std/trc/trace.h"
 #include "std/win32/ztuuid.h"
@@ -29,12 +30,6 @@ constexpr wchar_t kIdName[] = L"ZTK8S_LOCALNODE_ID";
 
 // Written only while empty, under the first global critical section.
 std::wstring g_wstrLocalNodeId;
-
-ZTSTD::CPointer<ZTSTD::CriticalSection> CacheLock() {
-    ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-    ZTSTD_GetGlobalCS1(&pLock);
-    return pLock;
-}
 
 std::wstring IdFilePath() { return ZTSTD_PathJoin(ZTSTD::K8sGetLocalNodeDir(false), kIdName); }
 
@@ -58,19 +53,12 @@ std::wstring SyncWithDisk(const std::wstring& wstrCandidate) {
     ZTSTD_CreateFileSemaphoreNoReadLock_NeverMirror(IdFilePath() + L".lck", &pSem);
     ZTDBG::CDbgTimeMeasurer3 measure(kModule, "syncing LocalNodeId with disk", 2);
     return Measured(measure, [&] {
-        pSem->Enter(false, -1);
-        std::wstring wstrId;
-        try {
-            wstrId = ZTK8S::ReadLocalNodeIdFromDisk();
-            if (wstrId.empty()) {
-                ZTK8S::WriteLocalNodeIdToDisk(wstrCandidate);
-                wstrId = wstrCandidate;
-            }
-        } catch (...) {
-            pSem->Leave();
-            throw;
+        ZTSTD::AutoFileSemaphore hold(pSem, false, -1);
+        std::wstring wstrId = ZTK8S::ReadLocalNodeIdFromDisk();
+        if (wstrId.empty()) {
+            ZTK8S::WriteLocalNodeIdToDisk(wstrCandidate);
+            wstrId = wstrCandidate;
         }
-        pSem->Leave();
         return wstrId;
     });
 }
@@ -80,7 +68,7 @@ std::wstring SyncWithDisk(const std::wstring& wstrCandidate) {
 std::wstring ZTK8S::GetLocalNodeId() {
     std::wstring wstrLocalNodeId;
     {
-        ZTSTD::AutoCriticalSection acs(CacheLock());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         wstrLocalNodeId = g_wstrLocalNodeId;
     }
     if (wstrLocalNodeId.empty() && ZTSTD_IsAaCluster()) {
@@ -90,7 +78,7 @@ std::wstring ZTK8S::GetLocalNodeId() {
         if (wstrLocalNodeId.empty())
             wstrLocalNodeId = SyncWithDisk(ZTSTD_UuidToString());
         ZTSTD_ASSERT_TEXT(!wstrLocalNodeId.empty(), "!wstrLocalNodeId.empty()");
-        ZTSTD::AutoCriticalSection acs(CacheLock());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         if (g_wstrLocalNodeId.empty())
             g_wstrLocalNodeId = wstrLocalNodeId;
     }

@@ -36,14 +36,6 @@ ZTSTD::CPointer<ZTSTD::CriticalSection> StringsLockOrStop() {
     return pLock;
 }
 
-int HexDigit(wchar_t c) {
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return c - L'a' + 10;
-}
-
 // Without the lock (before the start has made it, after the stop has taken
 // it) the text stays as written: errors take their templates there too, and a
 // stop would replace the answer the process was about to give.
@@ -70,11 +62,8 @@ std::string ZTSTD::LocalizationKey(const wchar_t* szwText) {
     const wchar_t* szwSafe = szwText ? szwText : L"";
     MD5State state;
     MD5_Update(&state.m_ctx, szwSafe, std::wcslen(szwSafe) * sizeof(wchar_t));
-    std::wstring wstrHex;
-    ZTSTD_MD5FinalHex(state, wstrHex);
-    unsigned char digest[16] = {};
-    for (size_t i = 0; i < 16 && 2 * i + 1 < wstrHex.size(); ++i)
-        digest[i] = static_cast<unsigned char>(HexDigit(wstrHex[2 * i]) * 16 + HexDigit(wstrHex[2 * i + 1]));
+    unsigned char digest[MD5_DIGEST_LENGTH] = {};
+    MD5_Final(digest, &state.m_ctx);
     static const char kAlphabet[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
     std::string strKey = "L_";
     // The digest as one 128-bit little-endian number, six bits per character.

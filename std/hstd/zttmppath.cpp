@@ -1,3 +1,4 @@
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include "std/io/zttmppath.h"
 
 #include <windows.h>
@@ -46,15 +47,9 @@ namespace
         ZTCV_LazyInit_ZTTMP& operator=(const ZTCV_LazyInit_ZTTMP&) = delete;
     };
 
-    ZTSTD::CPointer<ZTSTD::CriticalSection> GlobalCS1()
-    {
-        ZTSTD::CPointer<ZTSTD::CriticalSection> p;
-        ZTSTD_GetGlobalCS1(&p);
-        return p;
-    }
     // Touched before the holders below are set up, so that at process exit
     // the global section is still there when a remaining holder is destroyed.
-    [[maybe_unused]] const bool g_bGlobalCS1AtStart = static_cast<bool>(GlobalCS1());
+    [[maybe_unused]] const bool g_bGlobalCS1AtStart = static_cast<bool>(ZTSTD::GlobalCS1());
 
     // Guarded by the first global critical section.
     ZTSTD::CPointer<TmpData> g_pTmpData;
@@ -111,7 +106,7 @@ namespace
         ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTCV_LazyInit_ZTTMP::ZTCV_LazyInit_ZTTMP", 4);
         ZTSTD::CPointer<TmpData> pData(new ZTSTD::RcClassImpl<TmpData>());
 
-        ZTSTD::AutoCriticalSection acs(GlobalCS1());
+        ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
         ZTSTD_ASSERT(!g_pTmpData);
         g_pTmpData.Attach(pData.Detach());
     }
@@ -121,7 +116,7 @@ namespace
         ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTCV_LazyInit_ZTTMP::~ZTCV_LazyInit_ZTTMP", 4);
         ZTSTD::CPointer<TmpData> pData;
         {
-            ZTSTD::AutoCriticalSection acs(GlobalCS1());
+            ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
             pData.Attach(g_pTmpData.Detach());
         }
         // The last reference goes here, outside the lock.
@@ -239,7 +234,7 @@ ZTSTD::CPointer<TmpData> ZTSTD::ZTSTDTMP::GetTmpData()
         if (!g_pTmpHolder)
             g_pTmpHolder.Attach(new ZTCV_LazyInit_ZTTMP());
     }
-    ZTSTD::AutoCriticalSection acs(GlobalCS1());
+    ZTSTD::AutoCriticalSection acs(ZTSTD::GlobalCS1());
     if (!g_pTmpData)
         ZTSTD_FatalStop();
     return g_pTmpData;

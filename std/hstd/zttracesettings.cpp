@@ -41,9 +41,7 @@ namespace
     std::wstring EnvTraceSuffix()
     {
         static std::wstring s_wstr;
-        ZTSTD::CPointer<ZTSTD::CriticalSection> pLock;
-        ZTSTD_GetGlobalCS1(&pLock);
-        ZTSTD::AutoCriticalSection guard(pLock);
+        ZTSTD::AutoCriticalSection guard(ZTSTD::GlobalCS1());
         if (s_wstr.empty())
         {
             const char* sz = getenv("ZTCSPX_ENV_TRCSUFFIX");
@@ -153,20 +151,13 @@ namespace ZTSTD
                                           bool bContainerMode, const std::wstring& wstrSuffixForNames,
                                           const std::wstring& wstrNodeId, const std::wstring& wstrTraceSuffix)
     {
-        std::wstring wstrDir = wstrTraceDir;
-        if (wstrDir.empty()) {
-            std::wstring wstrName, wstrExtension;
-            ZTSTD_SplitPath(wstrModuleFile, wstrDir, wstrName, wstrExtension);
-        }
+        std::wstring wstrModuleDir, wstrBase, wstrExtension;
+        ZTSTD_SplitPath(wstrModuleFile, wstrModuleDir, wstrBase, wstrExtension);
+        std::wstring wstrDir = wstrTraceDir.empty() ? wstrModuleDir : wstrTraceDir;
         if (wstrDir.empty())
             wstrDir = L".\\";
         if (wstrDir.back() != L'\\')
             wstrDir += L'\\';
-        const size_t nSlash = wstrModuleFile.find_last_of(L"\\/");
-        std::wstring wstrBase = nSlash == std::wstring::npos ? wstrModuleFile : wstrModuleFile.substr(nSlash + 1);
-        const size_t nDot = wstrBase.find_last_of(L'.');
-        if (nDot != std::wstring::npos)
-            wstrBase.resize(nDot);
         if (wstrBase.empty())
             wstrBase = L"tracing";
         std::wstring wstrName =

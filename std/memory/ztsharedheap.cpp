@@ -5,6 +5,7 @@
 #include <string>
 
 #include "std/base/fatal.h"
+#include "std/base/ztnoncopyable.h"
 #include "std/base/ztunique.h"
 
 namespace {
@@ -28,12 +29,10 @@ SharedHeapView* volatile g_pView = nullptr;
 // Allocations and frees read the view and use its heap while the last stop
 // may unmap the one and destroy the other: all of them hold this lock. It is
 // made at first use and never deleted, so it is there for every caller.
-class ViewLock {
+class ViewLock : ZTSTD::NonCopyable {
 public:
     ViewLock() { EnterCriticalSection(Section()); }
     ~ViewLock() { LeaveCriticalSection(Section()); }
-    ViewLock(const ViewLock&) = delete;
-    ViewLock& operator=(const ViewLock&) = delete;
 
 private:
     static CRITICAL_SECTION* Section() {

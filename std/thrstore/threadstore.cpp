@@ -6,7 +6,8 @@
 #include <unordered_map>
 
 #include "std/base/critsec.h"
-#include "std/base/globallocks.h"
+#include "std/base/ztcountedstart.h"
+#include "std/base/ztsharedslot.h"
 #include "std/err/errapi.h"
 #include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
@@ -161,12 +162,7 @@ void ReleaseCallerObjectsAtThreadEnd() noexcept {
 }  // namespace THRST
 
 ZTSTD::CPointer<ZTSTD::ThreadStore> ZTSTD_GetThreadStore() {
-    AcquireSRWLockShared(&THRST::g_storeLock);
-    ZTSTD::ThreadStore* pStore = THRST::g_pStore;
-    if (pStore)
-        pStore->AddRef();
-    ReleaseSRWLockShared(&THRST::g_storeLock);
-    return ZTSTD::CPointer<ZTSTD::ThreadStore>(pStore);
+    return ZTSTD::TakeShared(THRST::g_storeLock, THRST::g_pStore);
 }
 
 void THRST_CreateProcessStore() {
@@ -182,18 +178,9 @@ void THRST_ReleaseProcessStore() {
         pOld->Release();
 }
 
-void THRST_ModuleInit() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
-    InterlockedIncrement(&THRST::g_nModuleCount);
-}
+void THRST_ModuleInit() { ZTSTD::CountedStart(THRST::g_nModuleCount, [] {}); }
 
-void THRST_ModuleDeinit() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pLock = ZTSTD::InitLock();
-    ZTSTD::AutoCriticalSection acs(pLock);
-    if (THRST::g_nModuleCount > 0)
-        InterlockedDecrement(&THRST::g_nModuleCount);
-}
+void THRST_ModuleDeinit() { ZTSTD::CountedStop(THRST::g_nModuleCount, [] {}); }
 
 long THRST_GetModuleCount() {
     return InterlockedCompareExchange(&THRST::g_nModuleCount, 0, 0);

@@ -16,9 +16,18 @@ public:
 };
 
 namespace {
-UndefTlsReqInfoImpl g_undefTlsReqInfo;
-}  // namespace
 
+UndefTlsReqInfoImpl g_undefTlsReqInfo;
+
+// The process store; without one the process stops.
+ZTSTD::CPointer<ZTSTD::ThreadStore> StoreOrStop() {
+    ZTSTD::CPointer<ZTSTD::ThreadStore> pStore = ZTSTD_GetThreadStore();
+    if (!pStore)
+        ZTSTD_FatalStopFlushTrace();
+    return pStore;
+}
+
+// Null when the thread has none; errors of the store are traced, not raised.
 ZTSTD::CPointer<TlsReqInfo> GetTlsReqInfoFrom(ZTSTD::ThreadStore* pStore) {
     try {
         ZTSTD::CPointer<ZTSTD::ZTBase> pFound;
@@ -39,21 +48,13 @@ const char* ReqIdFrom(ZTSTD::ThreadStore* pStore) {
     return pInfo ? pInfo->GetReqId() : g_undefTlsReqInfo.GetReqId();
 }
 
-ZTSTD::CPointer<TlsReqInfo> GetTlsReqInfoNullable() {
-    const ZTSTD::CPointer<ZTSTD::ThreadStore> pStore = ZTSTD_GetThreadStore();
-    if (!pStore)
-        ZTSTD_FatalStopFlushTrace();
-    return GetTlsReqInfoFrom(pStore);
-}
+}  // namespace
+
+ZTSTD::CPointer<TlsReqInfo> GetTlsReqInfoNullable() { return GetTlsReqInfoFrom(StoreOrStop()); }
 
 }  // namespace ZTTHRREQID
 
-const char* ZTTHRREQID_GetTlsReqInfo() {
-    const ZTSTD::CPointer<ZTSTD::ThreadStore> pStore = ZTSTD_GetThreadStore();
-    if (!pStore)
-        ZTSTD_FatalStopFlushTrace();
-    return ZTTHRREQID::ReqIdFrom(pStore);
-}
+const char* ZTTHRREQID_GetTlsReqInfo() { return ZTTHRREQID::ReqIdFrom(ZTTHRREQID::StoreOrStop()); }
 
 const char* ZTTHRREQID_RequestTextForMeasure() {
     // Measures run before the store is made and after it is dropped (at exit

@@ -10,6 +10,7 @@
 #include "std/conf/ztconfigflags.h"
 #include "std/conf/ztflagstorages.h"
 #include "std/memory/ztmemchunk.h"
+#include "tests/driver/file_text.h"
 #include "tests/support/flag_root_test.h"
 #include "tests/support/framework_up.h"
 #include "tests/support/trace_capture.h"
@@ -39,15 +40,7 @@ protected:
     }
 
     static std::string Read(const std::wstring& wstrPath) {
-        std::string str(1 << 16, '\0');
-        HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (h == INVALID_HANDLE_VALUE)
-            return "<missing>";
-        DWORD dwRead = 0;
-        ReadFile(h, str.data(), static_cast<DWORD>(str.size()), &dwRead, nullptr);
-        CloseHandle(h);
-        str.resize(dwRead);
-        return str;
+        return io_test::Exists(wstrPath) ? agentdrv::ReadFileBytes(wstrPath) : "<missing>";
     }
 
     static std::string Bytes(MemoryChunk* pChunk) {

@@ -11,6 +11,7 @@
 #include "support/temp_path.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/ztinit.h"
+#include "unit/io/io_fixture.h"
 
 namespace dataroots_test {
 
@@ -105,18 +106,7 @@ public:
                                            L"_" + std::to_wstring(InterlockedIncrement(&s_nNext)) + L"\\");
         CreateDirectoryW(m_wstrPath.c_str(), nullptr);
     }
-    ~ScratchFolder() {
-        WIN32_FIND_DATAW data;
-        HANDLE hFind = FindFirstFileW((m_wstrPath + L"*").c_str(), &data);
-        if (hFind != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                    DeleteFileW((m_wstrPath + data.cFileName).c_str());
-            } while (FindNextFileW(hFind, &data));
-            FindClose(hFind);
-        }
-        RemoveDirectoryW(m_wstrPath.c_str());
-    }
+    ~ScratchFolder() { io_test::RemoveTree(m_wstrPath.substr(0, m_wstrPath.size() - 1)); }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     const std::wstring& Path() const { return m_wstrPath; }  // ends with "\"
@@ -125,13 +115,7 @@ private:
     std::wstring m_wstrPath;
 };
 
-inline void WriteBytes(const std::wstring& wstrPath, const std::string& strBytes) {
-    HANDLE h = CreateFileW(wstrPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD dwWritten = 0;
-    WriteFile(h, strBytes.data(), static_cast<DWORD>(strBytes.size()), &dwWritten, nullptr);
-    CloseHandle(h);
-}
+using io_test::WriteBytes;
 
 inline std::wstring Expanded(const wchar_t* szwText) {
     wchar_t szwBuf[4096] = {};

@@ -25,8 +25,9 @@ TEST_F(TmpPathTest, UserFolderNameFollowsTheUsersSidAndTheSuffix) {
     const ZTSTD::CPointer<TmpData> pData = GetTmpData();
     EXPECT_EQ(testsupport::ExpectedTmpUserId(L""), pData->m_wstrUserId);
     // Every Wine user has this SID; the name is then fixed.
-    if (testsupport::TokenUserSidHex() == L"010500000000000515000000000000000000000000000000E8030000")
+    if (testsupport::TokenUserSidHex() == L"010500000000000515000000000000000000000000000000E8030000") {
         EXPECT_EQ(L"ztcv-085626B390AD8077", pData->m_wstrUserId);
+    }
     EXPECT_EQ(pData->m_wstrSysRoot + pData->m_wstrUserId, pData->m_wstrUserPath);  // the root ends with "\"
     EXPECT_EQ(pData->m_wstrUserPath, pData->GetFullPath());
 

@@ -58,14 +58,6 @@ protected:
                                                      nullptr, &m_hKey, nullptr));
     }
 
-    // The folder of this test program, as the system names it.
-    static std::wstring OwnFolder() {
-        wchar_t szwPath[MAX_PATH + 1] = {};
-        const DWORD n = GetModuleFileNameW(nullptr, szwPath, MAX_PATH + 1);
-        std::wstring wstrPath(szwPath, n);
-        return wstrPath.substr(0, wstrPath.find_last_of(L'\\') + 1);
-    }
-
     std::wstring m_wstrKey;
     HKEY m_hKey = nullptr;
 };
@@ -101,7 +93,7 @@ TEST_F(TraceSettings_Serial, RegistryAndEnvironmentTable) {
         {"no-file from the environment", 1u, {}, {}, nullptr, "1", 1, 1, 0},
         {"no-file not a number", 1u, {}, {}, nullptr, "yes", 1, -1, 0},
     };
-    const std::wstring wstrDefault = OwnFolder() + L"$unit_hstd-1103.log";
+    const std::wstring wstrDefault = agentdrv::OwnModuleDir() + L"$unit_hstd-1103.log";
     for (const SettingsCase& c : cases) {
         DeleteKey();
         ClearEnvironment();
@@ -200,7 +192,7 @@ TEST_F(TraceSettings_Serial, EnvironmentSuffixComesBeforeTheRegistryOne) {
     std::wstring wstrName;
     int nLevel = 0;
     ZTSTD_GetTraceInfo(wstrName, nLevel);
-    EXPECT_EQ(OwnFolder() + L"$unit_hstd-1103~envreg.log", wstrName);
+    EXPECT_EQ(agentdrv::OwnModuleDir() + L"$unit_hstd-1103~envreg.log", wstrName);
     _putenv("ZTCSPX_ENV_TRCSUFFIX=");
 }
 
