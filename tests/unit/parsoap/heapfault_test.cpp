@@ -109,41 +109,12 @@ int WriteOnce() {
 
 using SoapHeapFaults = ParUp;
 
-void FailEachAllocationInTurn(int (*run)()) {
-    ASSERT_EQ(0, run());
-    const size_t nBusy = soaptest::BusyBlocks();
-    int nFailures = 0;
-    for (long k = 0;; ++k) {
-        SCOPED_TRACE(k);
-        int nResult = 0;
-        bool bFired = false;
-        {
-            soaptest::HeapFault fault(k);
-            ASSERT_TRUE(fault.Installed());
-            nResult = run();
-            bFired = soaptest::HeapFault::Fired();
-        }
-        EXPECT_EQ(nBusy, soaptest::BusyBlocks());
-        if (!bFired) {
-            EXPECT_EQ(0, nResult);
-            break;
-        }
-        // A failure is reported (by the runtime or as a framework error),
-        // never a read that gives other data.
-        EXPECT_NE(-2, nResult);
-        if (nResult != 0)
-            ++nFailures;
-        ASSERT_LT(k, 10000);
-    }
-    EXPECT_GT(nFailures, 0);
-}
-
 TEST_F(SoapHeapFaults, EveryAllocationOfAParseCanFail) {
-    FailEachAllocationInTurn(ReadOnce);
+    soaptest::FailEachAllocationInTurn(ReadOnce);
 }
 
 TEST_F(SoapHeapFaults, EveryAllocationOfAWriteCanFail) {
-    FailEachAllocationInTurn(WriteOnce);
+    soaptest::FailEachAllocationInTurn(WriteOnce);
 }
 
 }  // namespace
