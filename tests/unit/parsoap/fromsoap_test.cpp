@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "std/par/gsoap/ztparfromsoap.h"
-#include "std/par/gsoap/ztsoapcontext.h"
 #include "unit/par/par_fixture.h"
 #include "unit/parsoap/soap_fixture.h"
 
@@ -37,14 +36,9 @@ std::string Data(const std::string& strType, const std::string& strText) {
 
 NodeRead ReadNode(const std::string& strItems) {
     NodeRead result;
-    ZTPAR::CSoapContext context;
-    soaptest::TextSource source{Document("<node>" + strItems + "</node>")};
-    context.Get()->user = &source;
-    context.Get()->frecv = soaptest::ReadText;
-    param__params* pRoot = soap_new_param__params(context.Get());
-    result.bParsed = pRoot && soap_begin_recv(context.Get()) == SOAP_OK &&
-                     soap_get_param__params(context.Get(), pRoot, "root", "param:params") &&
-                     soap_end_recv(context.Get()) == SOAP_OK;
+    soaptest::Context context(Document("<node>" + strItems + "</node>"));
+    param__params* pRoot = context.ParseRoot();
+    result.bParsed = pRoot != nullptr;
     result.bDroppedData = context.DroppedData();
     if (result.bParsed)
         result.error = RaisedBy([&] { ZTPAR::ParamsFromSoap(pRoot, &result.pParams); });

@@ -55,14 +55,9 @@ ZTSTD::CPointer<ZTPAR::Params> Expected() {
 int ReadOnce() {
     int nResult = 0;
     const Raised raised = RaisedBy([&] {
-        ZTPAR::CSoapContext context;
-        soaptest::TextSource source{kDocument};
-        context.Get()->user = &source;
-        context.Get()->frecv = soaptest::ReadText;
-        param__params* pRoot = soap_new_param__params(context.Get());
-        if (!pRoot || soap_begin_recv(context.Get()) != SOAP_OK ||
-            !soap_get_param__params(context.Get(), pRoot, "root", "param:params") ||
-            soap_end_recv(context.Get()) != SOAP_OK) {
+        soaptest::Context context(kDocument);
+        param__params* pRoot = context.ParseRoot();
+        if (!pRoot) {
             nResult = context.Get()->error ? context.Get()->error : -1;
             return;
         }
