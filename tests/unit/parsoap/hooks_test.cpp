@@ -158,6 +158,8 @@ TEST_F(SoapSockets, WithTheSwitchOffNoneIsInheritableAndNothingIsTraced) {
 TEST_F(SoapSockets, WithTheSwitchOnNoneIsInheritable) {
     ZTSOAP_SetSupportInheritFlag(true);
     ExpectNoneInheritable();
+    // Still on: the sockets were made with the flag, not by the fallback.
+    EXPECT_TRUE(ZTSOAP_GetSupportInheritFlag());
 }
 
 TEST_F(SoapSockets, ACreationThatFailsWithTheFlagTurnsTheSwitchOff) {
