@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
@@ -122,19 +123,23 @@ TEST_F(XmlForm, AFileInTheXmlFormReadsWithFlagsZero) {
     wchar_t szwDir[MAX_PATH], szwPath[MAX_PATH];
     GetTempPathW(MAX_PATH, szwDir);
     GetTempFileNameW(szwDir, L"xml", 0, szwPath);
-    const std::string str = Write(EveryKind(), ZTPAR_SF_COMPRESS);
-    HANDLE h = CreateFileW(szwPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD dwWritten = 0;
-    WriteFile(h, str.data(), static_cast<DWORD>(str.size()), &dwWritten, nullptr);
-    CloseHandle(h);
-    uint32_t dwFlags = 0xFF;
-    ZTSTD::CPointer<ZTPAR::Params> p;
-    ZTPAR_DeserializeFromFile(szwPath, &dwFlags, &p);
+    for (uint32_t dwWritten : {0u, ZTPAR_SF_COMPRESS}) {
+        SCOPED_TRACE(dwWritten);
+        const std::string str = Write(EveryKind(), dwWritten);
+        {
+            ZTSTD::UniqueFileHandle hFile(CreateFileW(szwPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(hFile);
+            DWORD dwBytes = 0;
+            ASSERT_TRUE(WriteFile(hFile.Get(), str.data(), static_cast<DWORD>(str.size()), &dwBytes, nullptr));
+        }
+        uint32_t dwFlags = 0xFF;
+        ZTSTD::CPointer<ZTPAR::Params> p;
+        ZTPAR_DeserializeFromFile(szwPath, &dwFlags, &p);
+        EXPECT_EQ(0u, dwFlags);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(0, EveryKind()->Compare(p));
+    }
     DeleteFileW(szwPath);
-    EXPECT_EQ(0u, dwFlags);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(0, EveryKind()->Compare(p));
 }
 
 const std::string kNode =
