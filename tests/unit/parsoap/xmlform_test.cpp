@@ -9,6 +9,7 @@
 
 #include "std/base/ztunique.h"
 #include "std/err/errapi.h"
+#include "std/err/errcodes.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
 #include "support/trace_capture.h"
@@ -245,12 +246,14 @@ TEST_F(XmlForm, AnUnknownDataTypeIsTheWrongTypeError) {
     EXPECT_EQ(1042, raised.nCode);
 }
 
+// Raises an error of its own, so that only the writer's turning it into
+// "no space" gives 1215.
 class FailingStream : public ZTPAR::WriteStream {
 public:
     explicit FailingStream(uint32_t nAllowed) : m_nLeft(nAllowed) {}
     void Write(const void*, uint32_t nSize) override {
         if (nSize > m_nLeft)
-            ZTERR_THROW(L"ZTSTD", 1215, nullptr);
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::AccessDenied, nullptr);
         m_nLeft -= nSize;
     }
 
@@ -262,7 +265,10 @@ TEST_F(XmlForm, AStreamThatRaisesFailsTheWriteWithNoSpace) {
     for (uint32_t nAllowed : {0u, 100u}) {
         FailingStream stream(nAllowed);
         const ZTPAR::SerFormat format{12, 1, 0};
+        // More than the writer's buffer of 1024 bytes, so that the stream is
+        // written while the runtime sends, not only at the final flush.
         auto p = EveryKind();
+        p->AddValue(L"long", Str(std::wstring(2000, L'x').c_str()));
         const Raised raised = RaisedBy([&] { ZTPAR_SerializeToStream(&stream, &format, p, nullptr, 1024); });
         EXPECT_EQ(1215, raised.nCode);
         EXPECT_EQ(L"ZTSTD", raised.wstrModule);
