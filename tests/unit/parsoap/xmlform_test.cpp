@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "std/base/ztunique.h"
@@ -273,6 +274,47 @@ TEST_F(XmlForm, AStreamThatRaisesFailsTheWriteWithNoSpace) {
         EXPECT_EQ(1215, raised.nCode);
         EXPECT_EQ(L"ZTSTD", raised.wstrModule);
     }
+}
+
+// Hands out exactly what is asked while the total stays within nAllowed
+// bytes (a short read would end the input), then raises an error of its own.
+class FailingReadStream : public ZTPAR::ReadStream {
+public:
+    FailingReadStream(std::string str, uint32_t nAllowed) : m_str(std::move(str)), m_nLeft(nAllowed) {}
+    uint32_t Read(void* pBuffer, uint32_t nSize) override {
+        if (nSize > m_nLeft)
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::AccessDenied, nullptr);
+        m_str.copy(static_cast<char*>(pBuffer), nSize, m_nPos);
+        m_nPos += nSize;
+        m_nLeft -= nSize;
+        return nSize;
+    }
+    bool GetBuffer(const void**, uint32_t*) override { return false; }
+
+private:
+    std::string m_str;
+    size_t m_nPos = 0;
+    uint32_t m_nLeft;
+};
+
+TEST_F(XmlForm, AStreamThatRaisesWhileTheRuntimeReadsIsCaughtAndTheDocumentRefused) {
+    auto p = EveryKind();
+    p->AddValue(L"long", Str(std::wstring(2000, L'x').c_str()));
+    const std::string str = Write(p);
+    // Reads of 64 bytes: the form's probe passes, the runtime's reading fails.
+    FailingReadStream stream(str, 256);
+    ZTPAR::SerFormat format{12, 1, 0};
+    ZTSTD::CPointer<ZTPAR::Params> pRead;
+    TraceCapture capture(5);
+    const Raised raised = RaisedBy([&] { ZTPAR_DeserializeFromStream(&stream, 0, &format, &pRead, nullptr, 64); });
+    EXPECT_EQ(1192, raised.nCode);
+    EXPECT_EQ(L"ZTSTD", raised.wstrModule);
+    EXPECT_FALSE(pRead);
+    size_t nCaught = 0;
+    for (size_t i = 0; i < capture.m_vecLines.size(); ++i)
+        nCaught += capture.m_vecLines[i].find(L"ZTPAR::CGsoapAdapterR::fread") != std::wstring::npos &&
+                   capture.m_vecWriteLevels[i] == 5;
+    EXPECT_GT(nCaught, 0u);
 }
 
 }  // namespace
