@@ -174,12 +174,7 @@ TEST_F(XmlForm, TheCompactVariantChecksItsEmbeddedBytes) {
         p->AddValue(L"n", Int(++n));
         nCrc = BinaryCrc(p);
     }
-    ZTPAR::CMemoryWriteStream binary;
-    const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY};
-    ZTPAR_SerializeToStream(&binary, &format, p, nullptr);
-    std::string strBinary(binary.GetLength(), '\0');
-    binary.CopyTo(strBinary.data(), binary.GetLength());
-    const std::string strBinfmt = Base64(strBinary);
+    const std::string strBinfmt = Base64(Write(p, ZTPAR_SF_BINARY));
 
     auto pRight = Read(Document("", static_cast<int32_t>(nCrc), strBinfmt));
     ASSERT_TRUE(pRight);
@@ -204,12 +199,7 @@ TEST_F(XmlForm, TheCompactVariantChecksItsEmbeddedBytes) {
 TEST_F(XmlForm, BinfmtWinsOverNodeAndNeitherGivesNoContainer) {
     auto pOther = NewParams();
     pOther->AddValue(L"other", Int(9));
-    ZTPAR::CMemoryWriteStream binary;
-    const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY};
-    ZTPAR_SerializeToStream(&binary, &format, pOther, nullptr);
-    std::string strBinary(binary.GetLength(), '\0');
-    binary.CopyTo(strBinary.data(), binary.GetLength());
-    auto p = Read(Document(kNode, 0, Base64(strBinary)));
+    auto p = Read(Document(kNode, 0, Base64(Write(pOther, ZTPAR_SF_BINARY))));
     ASSERT_TRUE(p);
     EXPECT_EQ(0, pOther->Compare(p));
 
