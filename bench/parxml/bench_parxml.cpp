@@ -1,7 +1,7 @@
 // Reading a container of 2,000 strings from its XML form, compact (the
 // binary form in "binfmt") and node variant (one element per entry), against
 // reading its binary form: the same container each time, the three readers
-// alternating in each round. Prints the best round of each and the ratios
+// taking turns in each round. Prints the best round of each and the ratios
 // (goal: the compact variant at most 1.5 times the binary form's time).
 #include <windows.h>
 
@@ -100,10 +100,15 @@ int main() {
         const std::string strCompact = Write(p, 0);
         const std::string strNode = NodeDocument();
         double dBinary = 1e9, dCompact = 1e9, dNode = 1e9;
+        // Every other round in the reverse order, so that no reader always
+        // runs first or right after another.
+        const std::string* const apDocuments[] = {&strBinary, &strCompact, &strNode};
+        double* const apBest[] = {&dBinary, &dCompact, &dNode};
         for (int r = 0; r < kRounds; ++r) {
-            dBinary = std::min(dBinary, TimeReads(strBinary));
-            dCompact = std::min(dCompact, TimeReads(strCompact));
-            dNode = std::min(dNode, TimeReads(strNode));
+            for (int n = 0; n < 3; ++n) {
+                const int i = r % 2 ? 2 - n : n;
+                *apBest[i] = std::min(*apBest[i], TimeReads(*apDocuments[i]));
+            }
         }
         const double dCompactRatio = dCompact / dBinary;
         std::printf("reading %d strings (best of %d rounds of %d reads)\n", kStrings, kRounds, kReadsPerRound);

@@ -66,8 +66,8 @@ void MakeNested(const param__params* pSoap, Value** ppValue, int nDepth) {
     MakeValue<ParamsValue>(pParams.Get(), ppValue);
 }
 
-}  // namespace
-
+// The seconds of an "xsd:dateTime" text, -1 when it is not one of 1902..2037
+// (a zone designator or fractions after the seconds are ignored).
 int64_t DateTimeFromSoap(const char* szText) {
     int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0, nSecond = 0;
     if (!szText ||
@@ -83,8 +83,6 @@ int64_t DateTimeFromSoap(const char* szText) {
     breakdown.tm_sec = nSecond;
     return ZTSTD_MkGmTime(&breakdown);
 }
-
-namespace {
 
 void ValueAtDepth(const param__value* pSoap, Value** ppValue, int nDepth) {
     ZTSTD_CHECK_OUT_PARAM(ppValue);

@@ -15,8 +15,4 @@ void ParamsFromSoap(const param__params* pSoap, Params** ppParams);
 // "ZTPAR" 1042. ppValue must be non-null and empty.
 void ValueFromSoap(const param__value* pSoap, Value** ppValue);
 
-// The seconds of an "xsd:dateTime" text, -1 when it is not one of 1902..2037
-// (a zone designator or fractions after the seconds are ignored).
-int64_t DateTimeFromSoap(const char* szText);
-
 }  // namespace ZTPAR

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/soap_heap.h"
 #include "support/trace_capture.h"
 #include "unit/par/par_fixture.h"
 #include "unit/parsoap/base64_text.h"
@@ -35,7 +36,7 @@ std::string Document(const std::string& strBase64) {
 
 Outcome Parse(const std::string& strDocument, size_t nMaxRead) {
     Outcome outcome;
-    const size_t nBusyBefore = soaptest::BusyBlocks();
+    const size_t nBusyBefore = soap_heap::BusyBlocks();
     {
         TraceCapture capture(5);
         soaptest::Context context(strDocument, nMaxRead);
@@ -48,7 +49,7 @@ Outcome Parse(const std::string& strDocument, size_t nMaxRead) {
         for (const CapturedTrace& t : capture.StartingWith(L"Soap error"))
             outcome.vecErrors.emplace_back(static_cast<int32_t>(t.vecNumbers[0]), t.vecTexts[1], t.vecNumbers[3]);
     }
-    EXPECT_EQ(nBusyBefore, soaptest::BusyBlocks()) << "the parse left blocks on the runtime's heap";
+    EXPECT_EQ(nBusyBefore, soap_heap::BusyBlocks()) << "the parse left blocks on the runtime's heap";
     return outcome;
 }
 

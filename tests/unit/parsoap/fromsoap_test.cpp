@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "std/par/gsoap/ztparfromsoap.h"
-#include "std/par/gsoap/ztsoapcontext.h"
+#include "std/par/ztparser.h"
+#include "std/par/ztparstreams.h"
 #include "unit/par/par_fixture.h"
 #include "unit/parsoap/soap_fixture.h"
 
@@ -37,18 +38,24 @@ std::string Data(const std::string& strType, const std::string& strText) {
 
 NodeRead ReadNode(const std::string& strItems) {
     NodeRead result;
-    ZTPAR::CSoapContext context;
-    soaptest::TextSource source{Document("<node>" + strItems + "</node>")};
-    context.Get()->user = &source;
-    context.Get()->frecv = soaptest::ReadText;
-    param__params* pRoot = soap_new_param__params(context.Get());
-    result.bParsed = pRoot && soap_begin_recv(context.Get()) == SOAP_OK &&
-                     soap_get_param__params(context.Get(), pRoot, "root", "param:params") &&
-                     soap_end_recv(context.Get()) == SOAP_OK;
+    soaptest::Context context(Document("<node>" + strItems + "</node>"));
+    param__params* pRoot = context.ParseRoot();
+    result.bParsed = pRoot != nullptr;
     result.bDroppedData = context.DroppedData();
     if (result.bParsed)
         result.error = RaisedBy([&] { ZTPAR::ParamsFromSoap(pRoot, &result.pParams); });
     return result;
+}
+
+// The same items read as a whole document through the container's reader.
+Raised ReadThroughTheForm(const std::string& strItems) {
+    const std::string str = Document("<node>" + strItems + "</node>");
+    ZTPAR::CMemoryReadStream stream(str.data(), static_cast<uint32_t>(str.size()));
+    ZTPAR::SerFormat format{12, 1, 0};
+    ZTSTD::CPointer<ZTPAR::Params> p;
+    return RaisedBy([&] {
+        ZTPAR_DeserializeFromStream(&stream, 0, &format, &p, nullptr, static_cast<uint32_t>(str.size()));
+    });
 }
 
 template <class I, class D>
@@ -144,6 +151,9 @@ TEST_F(XmlNode, WhatTheConversionRefuses) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.strItems);
+        const Raised whole = ReadThroughTheForm(row.strItems);
+        EXPECT_EQ(row.nCode, whole.nCode);
+        EXPECT_EQ(row.szwModule, whole.wstrModule);
         const NodeRead read = ReadNode(row.strItems);
         EXPECT_EQ(row.bDropped, read.bDroppedData);
         if (row.bDropped) {

@@ -3,11 +3,14 @@
 // lives. Only blocks of the private heap are counted.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "std/par/gsoap/ztsoaphooks.h"
+#include "support/soap_heap.h"
 
 namespace soaptest {
 
@@ -77,5 +80,37 @@ private:
     static inline HANDLE s_hTarget = nullptr;
     static inline volatile long s_nCountdown = -1;
 };
+
+// Runs the call with the k-th private-heap allocation failed, for k = 0, 1,
+// ... until a run meets no failed allocation. The call gives 0 for the
+// expected result, -2 for other data and any other number for a failure it
+// reported. Each run must report its failure or give the expected result and
+// leave the heap as it found it; some run must report a failure.
+template <class F>
+void FailEachAllocationInTurn(F&& run) {
+    ASSERT_EQ(0, run());
+    const size_t nBusy = soap_heap::BusyBlocks();
+    int nFailures = 0;
+    for (long k = 0;; ++k) {
+        SCOPED_TRACE(k);
+        int nResult = 0;
+        bool bFired = false;
+        {
+            HeapFault fault(k);
+            ASSERT_TRUE(fault.Installed());
+            nResult = run();
+            bFired = HeapFault::Fired();
+        }
+        EXPECT_EQ(nBusy, soap_heap::BusyBlocks());
+        if (!bFired) {
+            EXPECT_EQ(0, nResult);
+            break;
+        }
+        EXPECT_NE(-2, nResult);
+        nFailures += nResult != 0;
+        ASSERT_LT(k, 10000);
+    }
+    EXPECT_GT(nFailures, 0);
+}
 
 }  // namespace soaptest

@@ -55,14 +55,9 @@ ZTSTD::CPointer<ZTPAR::Params> Expected() {
 int ReadOnce() {
     int nResult = 0;
     const Raised raised = RaisedBy([&] {
-        ZTPAR::CSoapContext context;
-        soaptest::TextSource source{kDocument};
-        context.Get()->user = &source;
-        context.Get()->frecv = soaptest::ReadText;
-        param__params* pRoot = soap_new_param__params(context.Get());
-        if (!pRoot || soap_begin_recv(context.Get()) != SOAP_OK ||
-            !soap_get_param__params(context.Get(), pRoot, "root", "param:params") ||
-            soap_end_recv(context.Get()) != SOAP_OK) {
+        soaptest::Context context(kDocument);
+        param__params* pRoot = context.ParseRoot();
+        if (!pRoot) {
             nResult = context.Get()->error ? context.Get()->error : -1;
             return;
         }
@@ -109,41 +104,12 @@ int WriteOnce() {
 
 using SoapHeapFaults = ParUp;
 
-void FailEachAllocationInTurn(int (*run)()) {
-    ASSERT_EQ(0, run());
-    const size_t nBusy = soaptest::BusyBlocks();
-    int nFailures = 0;
-    for (long k = 0;; ++k) {
-        SCOPED_TRACE(k);
-        int nResult = 0;
-        bool bFired = false;
-        {
-            soaptest::HeapFault fault(k);
-            ASSERT_TRUE(fault.Installed());
-            nResult = run();
-            bFired = soaptest::HeapFault::Fired();
-        }
-        EXPECT_EQ(nBusy, soaptest::BusyBlocks());
-        if (!bFired) {
-            EXPECT_EQ(0, nResult);
-            break;
-        }
-        // A failure is reported (by the runtime or as a framework error),
-        // never a read that gives other data.
-        EXPECT_NE(-2, nResult);
-        if (nResult != 0)
-            ++nFailures;
-        ASSERT_LT(k, 10000);
-    }
-    EXPECT_GT(nFailures, 0);
-}
-
 TEST_F(SoapHeapFaults, EveryAllocationOfAParseCanFail) {
-    FailEachAllocationInTurn(ReadOnce);
+    soaptest::FailEachAllocationInTurn(ReadOnce);
 }
 
 TEST_F(SoapHeapFaults, EveryAllocationOfAWriteCanFail) {
-    FailEachAllocationInTurn(WriteOnce);
+    soaptest::FailEachAllocationInTurn(WriteOnce);
 }
 
 }  // namespace

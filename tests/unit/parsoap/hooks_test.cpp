@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/ztcrthooks.h"
+#include "std/par/gsoap/ztsoaphooks.h"
 #include "support/single_trace_call.h"
+#include "support/soap_heap.h"
 #include "support/trace_capture.h"
 #include "unit/par/par_fixture.h"
 #include "unit/parsoap/soap_fixture.h"
@@ -156,6 +158,8 @@ TEST_F(SoapSockets, WithTheSwitchOffNoneIsInheritableAndNothingIsTraced) {
 TEST_F(SoapSockets, WithTheSwitchOnNoneIsInheritable) {
     ZTSOAP_SetSupportInheritFlag(true);
     ExpectNoneInheritable();
+    // Still on: the sockets were made with the flag, not by the fallback.
+    EXPECT_TRUE(ZTSOAP_GetSupportInheritFlag());
 }
 
 TEST_F(SoapSockets, ACreationThatFailsWithTheFlagTurnsTheSwitchOff) {
@@ -200,16 +204,16 @@ void ExpectDocumentRead(param__params* pRoot) {
 }
 
 TEST_F(SoapHooks, AParseTakesAllItsMemoryFromThePrivateHeapAndGivesItBack) {
-    const size_t nBefore = soaptest::BusyBlocks();
+    const size_t nBefore = soap_heap::BusyBlocks();
     std::string strDocument(kDocument);
     const long nNewsBefore = g_nGlobalNews.load();
     {
         soaptest::Context context(std::move(strDocument));
         ExpectDocumentRead(context.ParseRoot());
-        EXPECT_GT(soaptest::BusyBlocks(), nBefore + 10);
+        EXPECT_GT(soap_heap::BusyBlocks(), nBefore + 10);
     }
     EXPECT_EQ(nNewsBefore, g_nGlobalNews.load()) << "the runtime used the global operator new";
-    EXPECT_EQ(nBefore, soaptest::BusyBlocks());
+    EXPECT_EQ(nBefore, soap_heap::BusyBlocks());
 }
 
 TEST_F(SoapHooks, NumbersReadTheSameUnderALocaleWithADecimalComma) {

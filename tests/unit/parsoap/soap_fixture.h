@@ -1,18 +1,15 @@
-// A SOAP context of the XML form's runtime reading a fixed text, and the
-// count of blocks in use on the runtime's private heap.
+// A SOAP context of the XML form reading a fixed text.
 #pragma once
 
 #include <winsock2.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "soapH.h"
-#include "std/par/gsoap/ztsoaphooks.h"
-#include "std/par/gsoap/ztsoapnamespaces.h"
-#include "support/soap_heap.h"
+#include "std/par/gsoap/ztsoapcontext.h"
 
 namespace soaptest {
 
@@ -30,49 +27,33 @@ inline size_t ReadText(struct soap* soap, char* pBuffer, size_t nSize) {
     return n;
 }
 
-// Owns one context from soap_new; releases all it made.
+// The XML form's own context holder reading a fixed text.
 class Context {
 public:
-    explicit Context(std::string strText = {}, size_t nMaxRead = SIZE_MAX) : m_pSoap(soap_new()) {
+    explicit Context(std::string strText = {}, size_t nMaxRead = SIZE_MAX) {
         m_source.strText = std::move(strText);
         m_source.nMaxRead = nMaxRead;
-        if (m_pSoap) {
-            soap_set_namespaces(m_pSoap, ZTPAR::SoapNamespaces());
-            soap_set_imode(m_pSoap, SOAP_ENC_PLAIN);
-            m_pSoap->user = &m_source;
-            m_pSoap->frecv = ReadText;
-        }
+        Get()->user = &m_source;
+        Get()->frecv = ReadText;
     }
-    ~Context() {
-        if (m_pSoap) {
-            soap_destroy(m_pSoap);
-            soap_end(m_pSoap);
-            soap_free(m_pSoap);
-        }
-    }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
 
-    struct soap* Get() const { return m_pSoap; }
+    struct soap* Get() const { return m_context.Get(); }
+    bool DroppedData() const { return m_context.DroppedData(); }
 
     // Parses the text as element "root" of type "param:params"; null when
     // the runtime refused it.
     param__params* ParseRoot() {
-        param__params* pRoot = soap_new_param__params(m_pSoap);
-        if (!pRoot || soap_begin_recv(m_pSoap) != SOAP_OK ||
-            !soap_get_param__params(m_pSoap, pRoot, "root", "param:params") || soap_end_recv(m_pSoap) != SOAP_OK)
+        struct soap* soap = Get();
+        param__params* pRoot = soap_new_param__params(soap);
+        if (!pRoot || soap_begin_recv(soap) != SOAP_OK || !soap_get_param__params(soap, pRoot, "root", "param:params") ||
+            soap_end_recv(soap) != SOAP_OK)
             return nullptr;
         return pRoot;
     }
 
 private:
-    struct soap* m_pSoap;
+    ZTPAR::CSoapContext m_context;
     TextSource m_source;
 };
-
-// Blocks in use on the private heap.
-inline size_t BusyBlocks() {
-    return soap_heap::BusyBlocks();
-}
 
 }  // namespace soaptest

@@ -8,7 +8,6 @@
 #include "std/par/ztparstreams.h"
 #include "unit/par/par_fixture.h"
 #include "unit/parsoap/heap_fault.h"
-#include "unit/parsoap/soap_fixture.h"
 
 namespace {
 
@@ -61,28 +60,10 @@ int Outcome(F&& call) {
     return p && Sample()->Compare(p) == 0 ? 0 : -2;
 }
 
+// A call that gives a container, each private-heap allocation failed in turn.
 template <class F>
 void FailEachInTurn(F&& call) {
-    ASSERT_EQ(0, Outcome(call));
-    const size_t nBusy = soaptest::BusyBlocks();
-    int nErrors = 0;
-    for (long k = 0; k < 10000; ++k) {
-        SCOPED_TRACE(k);
-        int nResult = 0;
-        bool bFired = false;
-        {
-            soaptest::HeapFault fault(k);
-            ASSERT_TRUE(fault.Installed());
-            nResult = Outcome(call);
-            bFired = soaptest::HeapFault::Fired();
-        }
-        EXPECT_EQ(nBusy, soaptest::BusyBlocks());
-        EXPECT_NE(-2, nResult);
-        if (!bFired)
-            break;
-        nErrors += nResult != 0;
-    }
-    EXPECT_GT(nErrors, 0);
+    soaptest::FailEachAllocationInTurn([&] { return Outcome(call); });
 }
 
 using XmlFaults = ParUp;

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "std/base/ztunique.h"
 #include "std/err/errapi.h"
+#include "std/err/errcodes.h"
 #include "std/par/ztparser.h"
 #include "std/par/ztparstreams.h"
 #include "support/trace_capture.h"
@@ -122,19 +125,23 @@ TEST_F(XmlForm, AFileInTheXmlFormReadsWithFlagsZero) {
     wchar_t szwDir[MAX_PATH], szwPath[MAX_PATH];
     GetTempPathW(MAX_PATH, szwDir);
     GetTempFileNameW(szwDir, L"xml", 0, szwPath);
-    const std::string str = Write(EveryKind(), ZTPAR_SF_COMPRESS);
-    HANDLE h = CreateFileW(szwPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, h);
-    DWORD dwWritten = 0;
-    WriteFile(h, str.data(), static_cast<DWORD>(str.size()), &dwWritten, nullptr);
-    CloseHandle(h);
-    uint32_t dwFlags = 0xFF;
-    ZTSTD::CPointer<ZTPAR::Params> p;
-    ZTPAR_DeserializeFromFile(szwPath, &dwFlags, &p);
+    for (uint32_t dwWritten : {0u, ZTPAR_SF_COMPRESS}) {
+        SCOPED_TRACE(dwWritten);
+        const std::string str = Write(EveryKind(), dwWritten);
+        {
+            ZTSTD::UniqueFileHandle hFile(CreateFileW(szwPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            ASSERT_TRUE(hFile);
+            DWORD dwBytes = 0;
+            ASSERT_TRUE(WriteFile(hFile.Get(), str.data(), static_cast<DWORD>(str.size()), &dwBytes, nullptr));
+        }
+        uint32_t dwFlags = 0xFF;
+        ZTSTD::CPointer<ZTPAR::Params> p;
+        ZTPAR_DeserializeFromFile(szwPath, &dwFlags, &p);
+        EXPECT_EQ(0u, dwFlags);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(0, EveryKind()->Compare(p));
+    }
     DeleteFileW(szwPath);
-    EXPECT_EQ(0u, dwFlags);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(0, EveryKind()->Compare(p));
 }
 
 const std::string kNode =
@@ -167,12 +174,7 @@ TEST_F(XmlForm, TheCompactVariantChecksItsEmbeddedBytes) {
         p->AddValue(L"n", Int(++n));
         nCrc = BinaryCrc(p);
     }
-    ZTPAR::CMemoryWriteStream binary;
-    const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY};
-    ZTPAR_SerializeToStream(&binary, &format, p, nullptr);
-    std::string strBinary(binary.GetLength(), '\0');
-    binary.CopyTo(strBinary.data(), binary.GetLength());
-    const std::string strBinfmt = Base64(strBinary);
+    const std::string strBinfmt = Base64(Write(p, ZTPAR_SF_BINARY));
 
     auto pRight = Read(Document("", static_cast<int32_t>(nCrc), strBinfmt));
     ASSERT_TRUE(pRight);
@@ -197,12 +199,7 @@ TEST_F(XmlForm, TheCompactVariantChecksItsEmbeddedBytes) {
 TEST_F(XmlForm, BinfmtWinsOverNodeAndNeitherGivesNoContainer) {
     auto pOther = NewParams();
     pOther->AddValue(L"other", Int(9));
-    ZTPAR::CMemoryWriteStream binary;
-    const ZTPAR::SerFormat format{12, 1, ZTPAR_SF_BINARY};
-    ZTPAR_SerializeToStream(&binary, &format, pOther, nullptr);
-    std::string strBinary(binary.GetLength(), '\0');
-    binary.CopyTo(strBinary.data(), binary.GetLength());
-    auto p = Read(Document(kNode, 0, Base64(strBinary)));
+    auto p = Read(Document(kNode, 0, Base64(Write(pOther, ZTPAR_SF_BINARY))));
     ASSERT_TRUE(p);
     EXPECT_EQ(0, pOther->Compare(p));
 
@@ -240,12 +237,14 @@ TEST_F(XmlForm, AnUnknownDataTypeIsTheWrongTypeError) {
     EXPECT_EQ(1042, raised.nCode);
 }
 
+// Raises an error of its own, so that only the writer's turning it into
+// "no space" gives 1215.
 class FailingStream : public ZTPAR::WriteStream {
 public:
     explicit FailingStream(uint32_t nAllowed) : m_nLeft(nAllowed) {}
     void Write(const void*, uint32_t nSize) override {
         if (nSize > m_nLeft)
-            ZTERR_THROW(L"ZTSTD", 1215, nullptr);
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::AccessDenied, nullptr);
         m_nLeft -= nSize;
     }
 
@@ -257,11 +256,55 @@ TEST_F(XmlForm, AStreamThatRaisesFailsTheWriteWithNoSpace) {
     for (uint32_t nAllowed : {0u, 100u}) {
         FailingStream stream(nAllowed);
         const ZTPAR::SerFormat format{12, 1, 0};
+        // More than the writer's buffer of 1024 bytes, so that the stream is
+        // written while the runtime sends, not only at the final flush.
         auto p = EveryKind();
+        p->AddValue(L"long", Str(std::wstring(2000, L'x').c_str()));
         const Raised raised = RaisedBy([&] { ZTPAR_SerializeToStream(&stream, &format, p, nullptr, 1024); });
         EXPECT_EQ(1215, raised.nCode);
         EXPECT_EQ(L"ZTSTD", raised.wstrModule);
     }
+}
+
+// Hands out exactly what is asked while the total stays within nAllowed
+// bytes (a short read would end the input), then raises an error of its own.
+class FailingReadStream : public ZTPAR::ReadStream {
+public:
+    FailingReadStream(std::string str, uint32_t nAllowed) : m_str(std::move(str)), m_nLeft(nAllowed) {}
+    uint32_t Read(void* pBuffer, uint32_t nSize) override {
+        if (nSize > m_nLeft)
+            ZTERR_THROW(L"ZTSTD", ZTSTD_ERR::AccessDenied, nullptr);
+        m_str.copy(static_cast<char*>(pBuffer), nSize, m_nPos);
+        m_nPos += nSize;
+        m_nLeft -= nSize;
+        return nSize;
+    }
+    bool GetBuffer(const void**, uint32_t*) override { return false; }
+
+private:
+    std::string m_str;
+    size_t m_nPos = 0;
+    uint32_t m_nLeft;
+};
+
+TEST_F(XmlForm, AStreamThatRaisesWhileTheRuntimeReadsIsCaughtAndTheDocumentRefused) {
+    auto p = EveryKind();
+    p->AddValue(L"long", Str(std::wstring(2000, L'x').c_str()));
+    const std::string str = Write(p);
+    // Reads of 64 bytes: the form's probe passes, the runtime's reading fails.
+    FailingReadStream stream(str, 256);
+    ZTPAR::SerFormat format{12, 1, 0};
+    ZTSTD::CPointer<ZTPAR::Params> pRead;
+    TraceCapture capture(5);
+    const Raised raised = RaisedBy([&] { ZTPAR_DeserializeFromStream(&stream, 0, &format, &pRead, nullptr, 64); });
+    EXPECT_EQ(1192, raised.nCode);
+    EXPECT_EQ(L"ZTSTD", raised.wstrModule);
+    EXPECT_FALSE(pRead);
+    size_t nCaught = 0;
+    for (size_t i = 0; i < capture.m_vecLines.size(); ++i)
+        nCaught += capture.m_vecLines[i].find(L"ZTPAR::CGsoapAdapterR::fread") != std::wstring::npos &&
+                   capture.m_vecWriteLevels[i] == 5;
+    EXPECT_GT(nCaught, 0u);
 }
 
 }  // namespace
