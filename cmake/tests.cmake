@@ -141,11 +141,14 @@ if(TARGET ombrel)
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
 endif()
 # Denials that only a non-root user meets, in a Wine prefix of uid 65534.
+# The first run boots that prefix, as heavy as a stress test: it takes the
+# agent tests' lock too.
 if(TARGET io_denied_child)
   add_test(NAME io_permanent_denials_as_uid_65534
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/io-nobody $<TARGET_FILE_DIR:io_denied_child>
       ${CMAKE_BINARY_DIR}/wine-nobody)
-  set_tests_properties(io_permanent_denials_as_uid_65534 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(io_permanent_denials_as_uid_65534 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    RESOURCE_LOCK desktop)
 endif()
 if(TARGET bench_trace)
   target_link_libraries(bench_trace PRIVATE ombrel_spdlog)
