@@ -8,6 +8,7 @@
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
+#include "tests/driver/file_text.h"
 #include "tests/driver/input.h"
 #include "tests/driver/remote_list_view.h"
 #include "tests/driver/request.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "screenshot.h"
-#include "std/hstd/ztcomponentkey.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
@@ -236,17 +236,7 @@ public:
     const std::wstring& Root() const { return m_root; }
     std::wstring LogPath() const { return m_root + L"\\$ombrel.log"; }
 
-    std::string ReadLog() const {
-        std::string log;
-        HANDLE hLog = CreateFileW(LogPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (hLog == INVALID_HANDLE_VALUE) return log;
-        char buffer[65536];
-        DWORD nRead = 0;
-        while (ReadFile(hLog, buffer, sizeof(buffer), &nRead, nullptr) && nRead) log.append(buffer, nRead);
-        CloseHandle(hLog);
-        return log;
-    }
+    std::string ReadLog() const { return ReadFileBytes(LogPath()); }
 
 private:
     std::wstring m_root;
