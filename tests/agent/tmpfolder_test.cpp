@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"

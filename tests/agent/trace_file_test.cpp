@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "support/temp_folder_test.h"
-#include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
