@@ -12,7 +12,7 @@
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
-#include "tests/support/temp_path.h"
+#include "tests/support/temp_folder_test.h"
 #include "tests/support/tmp_user_id.h"
 #include "tests/support/trace_level_key.h"
 
@@ -22,12 +22,14 @@ using agentdrv::RegValue;
 using agentdrv::Request;
 
 // The Debug key is machine-wide, so these runs are alone (_Serial).
-class TmpFolder_Serial : public ::testing::Test {
+// The test's folder is the temporary root.
+class TmpFolder_Serial : public TempFolderTest {
 protected:
+    TmpFolder_Serial() : TempFolderTest(L"ombrel-tmp-") {}
+
     void SetUp() override {
-        m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-tmp-");
-        m_wstrUserPath = m_wstrRoot + L"\\" + testsupport::ExpectedTmpUserId(L"");
-        ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
+        TempFolderTest::SetUp();
+        m_wstrUserPath = m_wstrFolder + L"\\" + testsupport::ExpectedTmpUserId(L"");
         ASSERT_TRUE(CreateDirectoryW(m_wstrUserPath.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW((m_wstrUserPath + L"\\a").c_str(), nullptr));
         HANDLE hFile = CreateFileW((m_wstrUserPath + L"\\a\\b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
@@ -37,15 +39,6 @@ protected:
         WriteFile(hFile, "left", 4, &dwWritten, nullptr);
         CloseHandle(hFile);
     }
-    void TearDown() override {
-        DeleteFileW((m_wstrUserPath + L"\\a\\b.txt").c_str());
-        RemoveDirectoryW((m_wstrUserPath + L"\\a").c_str());
-        RemoveDirectoryW(m_wstrUserPath.c_str());
-        DeleteFileW(LockPath().c_str());
-        DeleteFileW((m_wstrRoot + L"\\$ombrel.log").c_str());
-        RemoveDirectoryW(m_wstrRoot.c_str());
-    }
-
     void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
     std::wstring LockPath() const { return m_wstrUserPath + L".lck"; }
@@ -60,7 +53,7 @@ protected:
         request.Set(RegValue::Dword(L"ZTRVK_MSG_MODE", 3));
         agentdrv::StartOptions options;
         options.fullCommandLine = L"\"" + agentdrv::OmbrelPath() + L"\" GUIID=" + request.Id();
-        options.environmentBlock = agentdrv::EnvironmentBlock({{L"TMP", m_wstrRoot}, {L"TEMP", m_wstrRoot}});
+        options.environmentBlock = agentdrv::EnvironmentBlock({{L"TMP", m_wstrFolder}, {L"TEMP", m_wstrFolder}});
         try {
             agentdrv::ChildProcess child(agentdrv::OmbrelPath(), options);
             return child.Wait(30000).value_or(0xFFFFFFFE);
@@ -70,11 +63,10 @@ protected:
     }
 
     std::vector<std::wstring> LogLines() const {
-        const std::string bytes = agentdrv::ReadFileBytes(m_wstrRoot + L"\\$ombrel.log");
+        const std::string bytes = agentdrv::ReadFileBytes(m_wstrFolder + L"\\$ombrel.log");
         return agentdrv::Utf8CrLfLines(bytes.size() > 3 ? bytes.substr(3) : std::string());
     }
 
-    std::wstring m_wstrRoot;
     std::wstring m_wstrUserPath;
     testsupport::ScopedTraceLevel m_traceLevel;
 };
