@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "screenshot.h"
+#include "std/base/ztunique.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
@@ -314,12 +315,11 @@ public:
         pText.Release();
         pParams.Release();
         ZTPAR_Deinitialize();
-        HANDLE h = CreateFileW(StringFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const ZTSTD::UniqueFileHandle file(
+            CreateFileW(StringFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD dwWritten = 0;
-        m_written = h != INVALID_HANDLE_VALUE &&
-                    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
+        m_written = file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
                     dwWritten == bytes.size();
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
     ~TranslatedCopy() {
         DeleteFileW(StringFile().c_str());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "std/base/ztunique.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
@@ -32,12 +33,11 @@ protected:
         m_wstrUserPath = m_wstrFolder + L"\\" + testsupport::ExpectedTmpUserId(L"");
         ASSERT_TRUE(CreateDirectoryW(m_wstrUserPath.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW((m_wstrUserPath + L"\\a").c_str(), nullptr));
-        HANDLE hFile = CreateFileW((m_wstrUserPath + L"\\a\\b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+        const ZTSTD::UniqueFileHandle file(CreateFileW((m_wstrUserPath + L"\\a\\b.txt").c_str(), GENERIC_WRITE, 0,
+                                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
         DWORD dwWritten = 0;
-        WriteFile(hFile, "left", 4, &dwWritten, nullptr);
-        CloseHandle(hFile);
+        WriteFile(file.Get(), "left", 4, &dwWritten, nullptr);
     }
     void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
@@ -87,24 +87,22 @@ TEST_F(TmpFolder_Serial, AFolderWhoseLockIsHeldElsewhereStays) {
     const std::wstring wstrTag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
     const std::wstring wstrReady = L"ombrel-tmp-ready-" + wstrTag;
     const std::wstring wstrRelease = L"ombrel-tmp-release-" + wstrTag;
-    HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, wstrReady.c_str());
-    HANDLE hRelease = CreateEventW(nullptr, TRUE, FALSE, wstrRelease.c_str());
+    const ZTSTD::UniqueHandle hReady(CreateEventW(nullptr, TRUE, FALSE, wstrReady.c_str()));
+    const ZTSTD::UniqueHandle hRelease(CreateEventW(nullptr, TRUE, FALSE, wstrRelease.c_str()));
     ASSERT_TRUE(hReady && hRelease);
     {
         agentdrv::StartOptions options;
         options.arguments = L"hold exclusive \"" + LockPath() + L"\" " + wstrReady + L" " + wstrRelease;
         agentdrv::ChildProcess holder(agentdrv::OwnModuleDir() + L"filesem_child.exe", options);
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hReady, 20000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hReady.Get(), 20000));
 
         EXPECT_EQ(0u, RunOmbrel());
         EXPECT_TRUE(Exists(m_wstrUserPath + L"\\a\\b.txt"));
         EXPECT_TRUE(Exists(LockPath()));
 
-        SetEvent(hRelease);
+        SetEvent(hRelease.Get());
         EXPECT_EQ(0u, holder.Wait(20000).value_or(0xFFFFFFFE));
     }
-    CloseHandle(hReady);
-    CloseHandle(hRelease);
 
     int nLevel5 = 0, nLevel1 = 0;
     std::wstring wstrCleaning;
