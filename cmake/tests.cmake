@@ -141,11 +141,14 @@ if(TARGET ombrel)
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/check-exe $<TARGET_FILE:ombrel>)
 endif()
 # Denials that only a non-root user meets, in a Wine prefix of uid 65534.
+# The first run boots that prefix, as heavy as a stress test: it takes the
+# agent tests' lock too.
 if(TARGET io_denied_child)
   add_test(NAME io_permanent_denials_as_uid_65534
     COMMAND ${PROJECT_SOURCE_DIR}/tests/build/io-nobody $<TARGET_FILE_DIR:io_denied_child>
       ${CMAKE_BINARY_DIR}/wine-nobody)
-  set_tests_properties(io_permanent_denials_as_uid_65534 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(io_permanent_denials_as_uid_65534 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    RESOURCE_LOCK desktop)
 endif()
 if(TARGET bench_trace)
   target_link_libraries(bench_trace PRIVATE ombrel_spdlog)
@@ -164,13 +167,13 @@ endif()
 if(TARGET eventlog_child)
   # A hosted instance logs under its instance suffix, not the event source.
   add_test(NAME eventlog_hosted_instance_logs_under_its_suffix
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run 0
       "OpenEventLogW \\(\\(null\\),L\"hostedinst1\"\\)"
       "ReportEventW \\([0-9A-Fa-f]*,0x0002,0x0001,0x00000007,00000000,0x0001,0x00000032,"
       "warn:eventlog:ReportEventW L\"Child event\""
       -- $<TARGET_FILE:eventlog_child> hostedinst1)
   add_test(NAME eventlog_main_instance_logs_under_the_event_source
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run 0
       "OpenEventLogW \\(\\(null\\),L\"ztcorvanta\"\\)"
       "ReportEventW \\([0-9A-Fa-f]*,0x0002,0x0001,0x00000007,00000000,0x0001,"
       -- $<TARGET_FILE:eventlog_child>)
@@ -178,7 +181,7 @@ endif()
 # The program's report of a blocking-applications request it cannot show.
 if(TARGET ombrel AND TARGET agentdrv_cli)
   add_test(NAME ombrel_blocking_failure_reaches_the_event_log
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/build/eventlog-expect ${PROJECT_SOURCE_DIR}/cmake/wine-run 0
       "OpenEventLogW \\(\\(null\\),L\"ztcorvanta\"\\)"
       "ReportEventW \\([0-9A-Fa-f]*,0x0002,0x0001,0x00000003,00000000,0x0001,"
       "warn:eventlog:ReportEventW L\"Could not display blocking processes info. #"

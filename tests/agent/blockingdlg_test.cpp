@@ -8,6 +8,7 @@
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
+#include "tests/driver/file_text.h"
 #include "tests/driver/input.h"
 #include "tests/driver/remote_list_view.h"
 #include "tests/driver/request.h"
@@ -18,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "screenshot.h"
-#include "std/hstd/ztcomponentkey.h"
+#include "std/base/ztunique.h"
 #include "std/hstd/ztlocstrings.h"
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
@@ -236,17 +237,7 @@ public:
     const std::wstring& Root() const { return m_root; }
     std::wstring LogPath() const { return m_root + L"\\$ombrel.log"; }
 
-    std::string ReadLog() const {
-        std::string log;
-        HANDLE hLog = CreateFileW(LogPath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-        if (hLog == INVALID_HANDLE_VALUE) return log;
-        char buffer[65536];
-        DWORD nRead = 0;
-        while (ReadFile(hLog, buffer, sizeof(buffer), &nRead, nullptr) && nRead) log.append(buffer, nRead);
-        CloseHandle(hLog);
-        return log;
-    }
+    std::string ReadLog() const { return ReadFileBytes(LogPath()); }
 
 private:
     std::wstring m_root;
@@ -324,12 +315,11 @@ public:
         pText.Release();
         pParams.Release();
         ZTPAR_Deinitialize();
-        HANDLE h = CreateFileW(StringFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const ZTSTD::UniqueFileHandle file(
+            CreateFileW(StringFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD dwWritten = 0;
-        m_written = h != INVALID_HANDLE_VALUE &&
-                    WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
+        m_written = file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &dwWritten, nullptr) &&
                     dwWritten == bytes.size();
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
     ~TranslatedCopy() {
         DeleteFileW(StringFile().c_str());

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "std/base/ztunique.h"
-#include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"

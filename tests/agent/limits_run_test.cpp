@@ -2,6 +2,7 @@
 // "ZTLIM" flags, well-formed or not, change nothing in how it runs requests.
 #include "ombrel_run.h"
 
+#include "std/base/ztunique.h"
 #include "tests/driver/request.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ public:
     ScopedLimitOverrides() {
         DWORD dwDisposition = 0;
         EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLimitsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                                                 nullptr, &m_hKey, &dwDisposition));
+                                                 nullptr, m_key.Out(), &dwDisposition));
         m_bCreated = dwDisposition == REG_CREATED_NEW_KEY;
         const DWORD dwHosts = 250;
         Set(L"LP_MaxCountOfHosts", REG_DWORD, &dwHosts, sizeof(dwHosts));
@@ -37,8 +38,8 @@ public:
     ~ScopedLimitOverrides() {
         for (const wchar_t* szwName :
              {L"LP_MaxCountOfHosts", L"LP_WRITE_CRASHDUMPS", L"LP_MaxCountOfConsoles", L"LP_SslOnly"})
-            RegDeleteValueW(m_hKey, szwName);
-        RegCloseKey(m_hKey);
+            RegDeleteValueW(m_key.Get(), szwName);
+        m_key.Reset();
         if (m_bCreated)
             RegDeleteKeyW(HKEY_LOCAL_MACHINE, kLimitsKey);
     }
@@ -48,10 +49,10 @@ public:
 private:
     void Set(const wchar_t* szwName, DWORD dwType, const void* pData, DWORD cbData) {
         EXPECT_EQ(ERROR_SUCCESS,
-                  RegSetValueExW(m_hKey, szwName, 0, dwType, static_cast<const BYTE*>(pData), cbData));
+                  RegSetValueExW(m_key.Get(), szwName, 0, dwType, static_cast<const BYTE*>(pData), cbData));
     }
 
-    HKEY m_hKey = nullptr;
+    ZTSTD::UniqueKey m_key;
     bool m_bCreated = false;
 };
 

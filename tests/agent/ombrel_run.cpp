@@ -1,4 +1,7 @@
 #include "ombrel_run.h"
+#include "rovik/ombrel/blockingdlg_res.h"
+#include "rovik/ombrel/messagedlg_res.h"
+#include "rovik/ombrel/restartprompt_res.h"
 
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
@@ -12,9 +15,9 @@ namespace agentdrv::test {
 namespace {
 
 Shown Classify(HWND window) {
-    if (GetDlgItem(window, 1005)) return Shown::Blocking;
-    if (GetDlgItem(window, 1003)) return Shown::Restart;
-    if (GetDlgItem(window, 1004)) return Shown::Message;
+    if (GetDlgItem(window, IDC_BLOCKING_LIST)) return Shown::Blocking;
+    if (GetDlgItem(window, IDC_RESTART_SECONDS_LEFT)) return Shown::Restart;
+    if (GetDlgItem(window, IDC_MESSAGE_OK)) return Shown::Message;
     return Shown::Unknown;
 }
 
@@ -62,9 +65,9 @@ Outcome RunAndAnswer(const std::wstring& arguments, const std::wstring& exeOrEmp
     if (HWND window = WaitForWindow(child, {.timeoutMs = kWindowTimeoutMs})) {
         outcome.shown = Classify(window);
         switch (outcome.shown) {
-            case Shown::Restart: PressButton(window, 6, PressWay::Click); break;
-            case Shown::Blocking: PressButton(window, 4, PressWay::Click); break;
-            case Shown::Message: PressButton(window, 1004, PressWay::Click); break;
+            case Shown::Restart: PressButton(window, IDC_RESTART_BTN_RESTART, PressWay::Click); break;
+            case Shown::Blocking: PressButton(window, IDRETRY, PressWay::Click); break;
+            case Shown::Message: PressButton(window, IDC_MESSAGE_OK, PressWay::Click); break;
             default: ADD_FAILURE() << "unexpected window:\n" << Narrow(DescribeDialog(window));
         }
     }

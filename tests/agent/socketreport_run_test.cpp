@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "std/base/ztunique.h"
 #include "std/hstd/ztcomponentkey.h"
 #include "std/hstd/ztllsuffix.h"
 #include "support/collector.h"
@@ -25,23 +26,23 @@ public:
         : m_wstrFolder(NewTempFolder(L"ombrelvmq")), m_wstrSuffix(L"vmq" + std::to_wstring(GetCurrentProcessId())) {
         CopyFileW(OmbrelPath().c_str(), (m_wstrFolder + L"ombrel.exe").c_str(), FALSE);
         const std::string strMarker(m_wstrSuffix.begin(), m_wstrSuffix.end());
-        HANDLE hMarker = CreateFileW((m_wstrFolder + L".stpsuffix").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD dwWritten = 0;
-        WriteFile(hMarker, strMarker.data(), static_cast<DWORD>(strMarker.size()), &dwWritten, nullptr);
-        CloseHandle(hMarker);
+        {
+            const ZTSTD::UniqueFileHandle marker(CreateFileW((m_wstrFolder + L".stpsuffix").c_str(), GENERIC_WRITE,
+                                                             0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            DWORD dwWritten = 0;
+            WriteFile(marker.Get(), strMarker.data(), static_cast<DWORD>(strMarker.size()), &dwWritten, nullptr);
+        }
 
         ZTSTD::SetLlSuffix(m_wstrSuffix.c_str());
         m_wstrKey = ZTSTD_GetComponentRegKey(L".core", L".independent") + L"\\VMQ";
         ZTSTD::SetLlSuffix(L"");
-        HKEY hKey = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+        ZTSTD::UniqueKey key;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.Out(),
                             nullptr) != ERROR_SUCCESS)
             return;
         const std::wstring wstrPort(strPort.begin(), strPort.end());
-        SetString(hKey, L"target_address", L"127.0.0.1");
-        SetString(hKey, L"target_port", wstrPort);
-        RegCloseKey(hKey);
+        SetString(key.Get(), L"target_address", L"127.0.0.1");
+        SetString(key.Get(), L"target_port", wstrPort);
     }
     ~SuffixedOmbrel() {
         RegDeleteKeyW(HKEY_LOCAL_MACHINE, m_wstrKey.c_str());

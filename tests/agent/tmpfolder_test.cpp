@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "std/hstd/ztcomponentkey.h"
+#include "std/base/ztunique.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
-#include "tests/support/temp_path.h"
+#include "tests/support/temp_folder_test.h"
 #include "tests/support/tmp_user_id.h"
 #include "tests/support/trace_level_key.h"
 
@@ -23,30 +23,22 @@ using agentdrv::RegValue;
 using agentdrv::Request;
 
 // The Debug key is machine-wide, so these runs are alone (_Serial).
-class TmpFolder_Serial : public ::testing::Test {
+// The test's folder is the temporary root.
+class TmpFolder_Serial : public TempFolderTest {
 protected:
+    TmpFolder_Serial() : TempFolderTest(L"ombrel-tmp-") {}
+
     void SetUp() override {
-        m_wstrRoot = testsupport::UniqueTempPath(L"ombrel-tmp-");
-        m_wstrUserPath = m_wstrRoot + L"\\" + testsupport::ExpectedTmpUserId(L"");
-        ASSERT_TRUE(CreateDirectoryW(m_wstrRoot.c_str(), nullptr));
+        TempFolderTest::SetUp();
+        m_wstrUserPath = m_wstrFolder + L"\\" + testsupport::ExpectedTmpUserId(L"");
         ASSERT_TRUE(CreateDirectoryW(m_wstrUserPath.c_str(), nullptr));
         ASSERT_TRUE(CreateDirectoryW((m_wstrUserPath + L"\\a").c_str(), nullptr));
-        HANDLE hFile = CreateFileW((m_wstrUserPath + L"\\a\\b.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        ASSERT_NE(INVALID_HANDLE_VALUE, hFile);
+        const ZTSTD::UniqueFileHandle file(CreateFileW((m_wstrUserPath + L"\\a\\b.txt").c_str(), GENERIC_WRITE, 0,
+                                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
         DWORD dwWritten = 0;
-        WriteFile(hFile, "left", 4, &dwWritten, nullptr);
-        CloseHandle(hFile);
+        WriteFile(file.Get(), "left", 4, &dwWritten, nullptr);
     }
-    void TearDown() override {
-        DeleteFileW((m_wstrUserPath + L"\\a\\b.txt").c_str());
-        RemoveDirectoryW((m_wstrUserPath + L"\\a").c_str());
-        RemoveDirectoryW(m_wstrUserPath.c_str());
-        DeleteFileW(LockPath().c_str());
-        DeleteFileW((m_wstrRoot + L"\\$ombrel.log").c_str());
-        RemoveDirectoryW(m_wstrRoot.c_str());
-    }
-
     void SetTraceLevel(DWORD dwLevel) { ASSERT_TRUE(m_traceLevel.Set(dwLevel)); }
 
     std::wstring LockPath() const { return m_wstrUserPath + L".lck"; }
@@ -61,7 +53,7 @@ protected:
         request.Set(RegValue::Dword(L"ZTRVK_MSG_MODE", 3));
         agentdrv::StartOptions options;
         options.fullCommandLine = L"\"" + agentdrv::OmbrelPath() + L"\" GUIID=" + request.Id();
-        options.environmentBlock = agentdrv::EnvironmentBlock({{L"TMP", m_wstrRoot}, {L"TEMP", m_wstrRoot}});
+        options.environmentBlock = agentdrv::EnvironmentBlock({{L"TMP", m_wstrFolder}, {L"TEMP", m_wstrFolder}});
         try {
             agentdrv::ChildProcess child(agentdrv::OmbrelPath(), options);
             return child.Wait(30000).value_or(0xFFFFFFFE);
@@ -71,11 +63,10 @@ protected:
     }
 
     std::vector<std::wstring> LogLines() const {
-        const std::string bytes = agentdrv::ReadFileBytes(m_wstrRoot + L"\\$ombrel.log");
+        const std::string bytes = agentdrv::ReadFileBytes(m_wstrFolder + L"\\$ombrel.log");
         return agentdrv::Utf8CrLfLines(bytes.size() > 3 ? bytes.substr(3) : std::string());
     }
 
-    std::wstring m_wstrRoot;
     std::wstring m_wstrUserPath;
     testsupport::ScopedTraceLevel m_traceLevel;
 };
@@ -96,24 +87,22 @@ TEST_F(TmpFolder_Serial, AFolderWhoseLockIsHeldElsewhereStays) {
     const std::wstring wstrTag = std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount());
     const std::wstring wstrReady = L"ombrel-tmp-ready-" + wstrTag;
     const std::wstring wstrRelease = L"ombrel-tmp-release-" + wstrTag;
-    HANDLE hReady = CreateEventW(nullptr, TRUE, FALSE, wstrReady.c_str());
-    HANDLE hRelease = CreateEventW(nullptr, TRUE, FALSE, wstrRelease.c_str());
+    const ZTSTD::UniqueHandle hReady(CreateEventW(nullptr, TRUE, FALSE, wstrReady.c_str()));
+    const ZTSTD::UniqueHandle hRelease(CreateEventW(nullptr, TRUE, FALSE, wstrRelease.c_str()));
     ASSERT_TRUE(hReady && hRelease);
     {
         agentdrv::StartOptions options;
         options.arguments = L"hold exclusive \"" + LockPath() + L"\" " + wstrReady + L" " + wstrRelease;
         agentdrv::ChildProcess holder(agentdrv::OwnModuleDir() + L"filesem_child.exe", options);
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hReady, 20000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(hReady.Get(), 20000));
 
         EXPECT_EQ(0u, RunOmbrel());
         EXPECT_TRUE(Exists(m_wstrUserPath + L"\\a\\b.txt"));
         EXPECT_TRUE(Exists(LockPath()));
 
-        SetEvent(hRelease);
+        SetEvent(hRelease.Get());
         EXPECT_EQ(0u, holder.Wait(20000).value_or(0xFFFFFFFE));
     }
-    CloseHandle(hReady);
-    CloseHandle(hRelease);
 
     int nLevel5 = 0, nLevel1 = 0;
     std::wstring wstrCleaning;

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "support/temp_folder_test.h"
-#include "std/hstd/ztcomponentkey.h"
 #include "tests/driver/child_process.h"
 #include "tests/driver/driver_error.h"
 #include "tests/driver/file_text.h"
 #include "tests/driver/request.h"
+#include "tests/support/trace_capture.h"
 #include "tests/support/trace_level_key.h"
 
 namespace {
@@ -53,21 +53,11 @@ protected:
         }
     }
 
-    // "dd.mm.yyyy hh:mm:ss.mmm PPPPPPPP.TTTTTTTT L4 ombrel: "
+    // A well-formed prefix "dd.mm.yyyy hh:mm:ss.mmm PPPPPPPP.TTTTTTTT L4 ombrel: "
+    // whose level and module (and what follows) are the ones given.
     static bool HasPrefix(const std::wstring& l, const wchar_t* szwLevelModule) {
-        const wchar_t* kShape = L"99.99.9999 99:99:99.999 HHHHHHHH.HHHHHHHH ";
-        size_t i = 0;
-        for (; kShape[i]; ++i) {
-            if (i >= l.size())
-                return false;
-            const wchar_t c = l[i];
-            const wchar_t s = kShape[i];
-            if (s == L'9' ? !(c >= L'0' && c <= L'9')
-                : s == L'H' ? !((c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F'))
-                            : c != s)
-                return false;
-        }
-        return l.compare(i, wcslen(szwLevelModule), szwLevelModule) == 0;
+        constexpr size_t kStampLength = 42;  // up to the level
+        return TracePrefixLength(l) != 0 && l.compare(kStampLength, wcslen(szwLevelModule), szwLevelModule) == 0;
     }
 
     testsupport::ScopedTraceLevel m_traceLevel;

@@ -20,7 +20,6 @@
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/ztusageguards.h"
 #include "std/base/ztunique.h"
-#include "std/thr/ztcmdline.h"
 #include "std/win32/ztprocargs.h"
 #include "tests/support/pure_call.h"
 
@@ -52,16 +51,8 @@ void FileSink(const wchar_t* szwSource, WORD wType, WORD wCategory, DWORD dwEven
 }
 
 void SetupProcessArgs() {
-    const wchar_t* szwCmdLine = GetCommandLineW();
-    int nArgs = 0;
-    int nChars = 0;
-    ZTSTD_SplitCommandLine(szwCmdLine, nullptr, nullptr, &nArgs, &nChars);
-    if (!ZTSTD::g_bufProcessArgv.Allocate(static_cast<size_t>(nArgs)) ||
-        !ZTSTD::g_bufProcessArgChars.Allocate(static_cast<size_t>(nChars)))
+    if (ZTSTD_SetProcessArgsFromCommandLine(GetCommandLineW()) < 0)
         std::exit(90);
-    ZTSTD_SplitCommandLine(szwCmdLine, ZTSTD::g_bufProcessArgv.Get(), ZTSTD::g_bufProcessArgChars.Get(), &nArgs,
-                           &nChars);
-    ZTSTD_SetProcessArgs(nArgs - 1, ZTSTD::g_bufProcessArgv.Get());
 }
 
 void Say(const char* szText) {

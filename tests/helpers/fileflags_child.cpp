@@ -15,11 +15,7 @@
 //     "name=<locked file>" for the lock.
 // Exit codes: 0 done, 2 bad arguments, 5 a framework error.
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>

@@ -13,12 +13,7 @@
 // Exit codes: 0 done, 2 bad arguments, 3 marker collision, 4 counter I/O,
 // 5 a framework error.
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
 
-#include <cstdio>
-#include <cwchar>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -35,25 +30,6 @@ namespace {
 using hold_until_released::HoldFileSem;
 using lock_children::PrintLine;
 
-
-bool ReadCounter(HANDLE h, unsigned& nValue) {
-    char szText[32] = {};
-    DWORD dwRead = 0;
-    if (SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-        !ReadFile(h, szText, sizeof(szText) - 1, &dwRead, nullptr))
-        return false;
-    nValue = static_cast<unsigned>(strtoul(szText, nullptr, 10));
-    return true;
-}
-
-bool WriteCounter(HANDLE h, unsigned nValue) {
-    char szText[32] = {};
-    const int n = snprintf(szText, sizeof(szText), "%u", nValue);
-    DWORD dwWritten = 0;
-    return SetFilePointer(h, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-           WriteFile(h, szText, static_cast<DWORD>(n), &dwWritten, nullptr) && SetEndOfFile(h);
-}
-
 int Cycles(const wchar_t* szwLock, const wchar_t* szwCounter, const wchar_t* szwMarker, int nCycles) {
     ZTSTD::CPointer<ZTSTD::FileSemaphoreNoReadLock> pSem = new_filesem::NewFileSem(szwLock);
     for (int i = 0; i < nCycles; ++i) {
@@ -62,13 +38,8 @@ int Cycles(const wchar_t* szwLock, const wchar_t* szwCounter, const wchar_t* szw
             CreateFileW(szwMarker, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         if (!hMarker)
             return 3;
-        ZTSTD::UniqueFileHandle hCounter(CreateFileW(szwCounter, GENERIC_READ | GENERIC_WRITE,
-                                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
-                                                  nullptr));
-        unsigned nValue = 0;
-        if (!hCounter || !ReadCounter(hCounter.Get(), nValue) || !WriteCounter(hCounter.Get(), nValue + 1))
+        if (!lock_children::AddOneToCounterFile(szwCounter))
             return 4;
-        hCounter.Reset();
         hMarker.Reset();
         pSem->Leave();
     }

@@ -18,12 +18,7 @@
 //     "id=<file content>" or "error=<code>".
 // Exit codes: 0 done, 2 bad arguments, 4 counter I/O, 5 a framework error.
 #include <windows.h>
-#include <fcntl.h>
-#include <io.h>
-#include <shellapi.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "std/base/cpointer.h"
@@ -48,7 +43,6 @@ namespace {
 
 using lock_children::PrintLine;
 
-
 int Hold(bool bSmart, bool bShared, const wchar_t* szwLock, const wchar_t* szwReady, const wchar_t* szwRelease) {
     if (!bSmart)
         return hold_until_released::HoldFileSem(bShared, szwLock, szwReady, szwRelease);
@@ -71,23 +65,6 @@ int Probe(const wchar_t* szwLock) {
     return 0;
 }
 
-bool AddOneToCounter(const wchar_t* szwCounter) {
-    ZTSTD::UniqueFileHandle hCounter(CreateFileW(szwCounter, GENERIC_READ | GENERIC_WRITE,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr));
-    if (!hCounter)
-        return false;
-    char szText[32] = {};
-    DWORD dwRead = 0;
-    if (!ReadFile(hCounter.Get(), szText, sizeof(szText) - 1, &dwRead, nullptr))
-        return false;
-    const unsigned nValue = static_cast<unsigned>(strtoul(szText, nullptr, 10)) + 1;
-    const int n = snprintf(szText, sizeof(szText), "%u", nValue);
-    DWORD dwWritten = 0;
-    return SetFilePointer(hCounter.Get(), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
-           WriteFile(hCounter.Get(), szText, static_cast<DWORD>(n), &dwWritten, nullptr) &&
-           SetEndOfFile(hCounter.Get());
-}
-
 int Stress(bool bWriter, const wchar_t* szwLock, int nCycles, const wchar_t* szwMapping, const wchar_t* szwCounter) {
     locks_test::SharedCounters counters(szwMapping);
     if (!counters.Get())
@@ -99,7 +76,7 @@ int Stress(bool bWriter, const wchar_t* szwLock, int nCycles, const wchar_t* szw
         if (bWriter) {
             if (InterlockedIncrement(&c.nWriters) != 1 || c.nReaders != 0)
                 InterlockedIncrement(&c.nOverlaps);
-            if (!AddOneToCounter(szwCounter))
+            if (!lock_children::AddOneToCounterFile(szwCounter))
                 return 4;
             InterlockedDecrement(&c.nWriters);
         } else {

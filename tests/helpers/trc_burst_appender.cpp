@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "std/base/ztunique.h"
 #include "std/trc/trace.h"
 #include "support/appender_args.h"
 
@@ -20,15 +21,14 @@ int main(int argc, char** argv) {
         return 2;
     if (strcmp(argv[6], "-") != 0 && !testsupport::WaitForGoEvent(argv[6]))
         return 3;
-    HANDLE hStarted = strcmp(argv[7], "-") != 0 ? OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[7]) : nullptr;
+    ZTSTD::UniqueHandle hStarted(strcmp(argv[7], "-") != 0 ? OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[7]) : nullptr);
     int nLine = 0;
     for (int b = 0; b < nBursts; ++b) {
         for (int i = 0; i < nPerBurst; ++i, ++nLine)
             ZTSTDTRC::Trace(1, L"APPEND", L"writer %d line %d of the shared file", nId, nLine);
         if (hStarted) {
-            SetEvent(hStarted);
-            CloseHandle(hStarted);
-            hStarted = nullptr;
+            SetEvent(hStarted.Get());
+            hStarted.Reset();
         }
         if (dwPauseMs)
             Sleep(dwPauseMs);

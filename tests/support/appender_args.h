@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "std/base/ztunique.h"
 #include "std/trc/trace.h"
 
 namespace testsupport {
@@ -19,11 +20,8 @@ inline bool StartTraceFileFromArg(const char* szFile) {
 
 // Waits up to a minute for the named event.
 inline bool WaitForGoEvent(const char* szEvent) {
-    HANDLE hGo = OpenEventA(SYNCHRONIZE, FALSE, szEvent);
-    const bool bSet = hGo && WaitForSingleObject(hGo, 60000) == WAIT_OBJECT_0;
-    if (hGo)
-        CloseHandle(hGo);
-    return bSet;
+    const ZTSTD::UniqueHandle hGo(OpenEventA(SYNCHRONIZE, FALSE, szEvent));
+    return hGo && WaitForSingleObject(hGo.Get(), 60000) == WAIT_OBJECT_0;
 }
 
 }  // namespace testsupport

@@ -14,9 +14,4 @@ inline std::wstring TempPath(const std::wstring& wstrLeaf) {
     return szwTemp + wstrLeaf;
 }
 
-// A name of its own for a scratch folder: the stem, the process and the tick.
-inline std::wstring UniqueTempPath(const std::wstring& wstrStem) {
-    return TempPath(wstrStem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()));
-}
-
 }  // namespace testsupport

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "std/base/ztunique.h"
+
 namespace testsupport {
 
 inline std::wstring TokenUserSidHex() {
-    HANDLE hToken = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &hToken))
+    ZTSTD::UniqueHandle hToken;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, hToken.Out()))
         return L"";
     DWORD cb = 0;
-    GetTokenInformation(hToken, TokenUser, nullptr, 0, &cb);
+    GetTokenInformation(hToken.Get(), TokenUser, nullptr, 0, &cb);
     std::vector<BYTE> buffer(cb);
-    const BOOL bOk = GetTokenInformation(hToken, TokenUser, buffer.data(), cb, &cb);
-    CloseHandle(hToken);
-    if (!bOk)
+    if (!GetTokenInformation(hToken.Get(), TokenUser, buffer.data(), cb, &cb))
         return L"";
     const PSID pSid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
     const BYTE* p = static_cast<const BYTE*>(pSid);
