@@ -4,7 +4,7 @@
 #pragma once
 
 #include <windows.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include <string>
 #include <vector>
@@ -35,8 +35,9 @@ inline std::wstring TokenUserSidHex() {
 
 inline std::wstring ExpectedTmpUserId(const std::wstring& wstrSuffixForNames) {
     const std::wstring wstrSeed = L"ztpardix/" + wstrSuffixForNames + L"/" + TokenUserSidHex();
-    unsigned char digest[MD5_DIGEST_LENGTH];
-    MD5(reinterpret_cast<const unsigned char*>(wstrSeed.data()), wstrSeed.size() * 2, digest);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    if (!EVP_Digest(wstrSeed.data(), wstrSeed.size() * 2, digest, nullptr, EVP_md5(), nullptr))
+        return L"";
     std::wstring wstrId = L"ztcv-";
     for (int i = 0; i < 8; ++i) {
         wchar_t sz[3];
