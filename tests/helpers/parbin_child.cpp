@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "std/base/cpointer.h"
+#include "std/base/ztunique.h"
 #include "std/err/error.h"
 #include "std/par/ztparfactory.h"
 #include "std/par/ztparser.h"
@@ -61,8 +62,8 @@ Bytes Deflate(const Bytes& plain) {
     return test_support::DeflateZlibPrefixed(plain, 9, 9);
 }
 
-// Arrays, binary data, strings and dates that claim 0x0FFFFFFF elements or
-// bytes, each inside a compressed input that holds only a few of them.
+// Arrays and binary data that claim 0x0FFFFFFF elements or bytes, each
+// inside a compressed input that holds only a few of them.
 std::vector<Bytes> ClaimedInputs() {
     std::vector<Bytes> inputs;
     for (uint8_t tag : {12, 8}) {
@@ -161,13 +162,13 @@ DWORD WINAPI DepthCases(void*) {
 }
 
 int Depth() {
-    HANDLE hThread = CreateThread(nullptr, 256 * 1024, DepthCases, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ZTSTD::UniqueHandle hThread(
+        CreateThread(nullptr, 256 * 1024, DepthCases, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     if (!hThread)
         return 0x0DEAD;
-    WaitForSingleObject(hThread, INFINITE);
+    WaitForSingleObject(hThread.Get(), INFINITE);
     DWORD dwCode = 0x0DEAD;
-    GetExitCodeThread(hThread, &dwCode);
-    CloseHandle(hThread);
+    GetExitCodeThread(hThread.Get(), &dwCode);
     return static_cast<int>(dwCode);
 }
 
