@@ -58,12 +58,6 @@ std::string Document(const std::string& strNode, int32_t nChecksum, const std::s
            "</binfmt></root>";
 }
 
-ZTSTD::CPointer<ZTPAR::ValuesFactory> Factory() {
-    ZTSTD::CPointer<ZTPAR::ValuesFactory> p;
-    ZTPAR_GetValuesFactory(&p);
-    return p;
-}
-
 // Every value type, a null array element, a container-less PARAMS_T,
 // nesting three deep and an empty container.
 ZTSTD::CPointer<ZTPAR::Params> EveryKind() {
