@@ -12,10 +12,8 @@
 #include "std/base/cpointer.h"
 #include "std/base/fatal.h"
 #include "std/hstd/ztexcptflags.h"
-#include "std/base/ztbase.h"
 #include "std/hstd/ztllsuffix.h"
 #include "std/hstd/ztlocstrings.h"
-#include "std/hstd/ztusageguards.h"
 #include "std/par/ztloadstrings.h"
 #include "std/rpt/ztbusyhandler.h"
 #include "std/rpt/ztreporter.h"
@@ -31,9 +29,6 @@ namespace
 
     // Set by InitMain_Init, read by the reporters' set-up; main thread only.
     std::wstring g_wstrEventSource;
-
-    void LoadStringsHook() { ZTSTD::LoadStrings(); }
-    void EmptyLocalisedStringsHook() { ZTSTD_EmptyLocalizedStrings(); }  // a missing lock stops the process
 
     void SetLocale()
     {
@@ -88,7 +83,7 @@ void ZTINITMAIN::InitMain_Init()
 {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Init", 1);
     SetLocale();
-    LoadStringsHook();
+    ZTSTD::LoadStrings();
     g_wstrEventSource = kProductName + ZTSTD_GetLlSuffixForNames();
     ZTSTD::SetupGlobalReporter(g_wstrEventSource.c_str());
     ZTSTD::DefServerBusyHandlerImpl::Register();
@@ -101,7 +96,7 @@ void ZTINITMAIN::InitMain_Init()
 void ZTINITMAIN::InitMain_Deinit()
 {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTINITMAIN", "ZTINITMAIN::InitMain_Deinit", 1);
-    EmptyLocalisedStringsHook();
+    ZTSTD_EmptyLocalizedStrings();  // a missing lock stops the process
     ZTSTD::DefServerBusyHandlerImpl::Unregister();
     RemoveSocketReporter();
     ZTSTD_OTRC_Deinitialize();

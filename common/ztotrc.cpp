@@ -3,32 +3,26 @@
 #include "std/base/cpointer.h"
 #include "std/base/critsec.h"
 #include "std/base/globallocks.h"
+#include "std/base/ztcountedstart.h"
 
 #include <utility>
 
 namespace {
 // Both guarded by the initialisation lock.
-long g_nOtrcUsers = 0;
+volatile LONG g_nOtrcUsers = 0;
 ZTSTD::CPointer<ZTSTD::CriticalSection> g_pOtrcLock;
 }  // namespace
 
 void ZTSTD_OTRC_Initialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = ZTSTD::InitLock();
-    ZTSTD::AutoCriticalSection lock(pInitLock);
-    if (g_nOtrcUsers++ == 0) {
+    ZTSTD::CountedStart(g_nOtrcUsers, [] {
         ZTSTD::CPointer<ZTSTD::CriticalSection> pNew;
         ZTSTD_CreateCriticalSection(&pNew);
         g_pOtrcLock = std::move(pNew);
-    }
+    });
 }
 
 void ZTSTD_OTRC_Deinitialize() {
-    const ZTSTD::CPointer<ZTSTD::CriticalSection> pInitLock = ZTSTD::InitLock();
-    ZTSTD::AutoCriticalSection lock(pInitLock);
-    if (g_nOtrcUsers <= 0)
-        return;
-    if (--g_nOtrcUsers == 0)
-        g_pOtrcLock.Release();
+    ZTSTD::CountedStop(g_nOtrcUsers, [] { g_pOtrcLock.Release(); });
 }
 
 long ZTSTD_OTRC_GetInitCount() {

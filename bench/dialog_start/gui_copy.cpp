@@ -1,12 +1,12 @@
 #include "bench/dialog_start/gui_copy.h"
 
 #include "tests/driver/driver_error.h"
+#include "tests/driver/temp_folder.h"
 #include "tests/driver/unique.h"
 
 #include <windows.h>
 
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,34 +71,14 @@ GuiCopy::~GuiCopy() {
     DeleteFileW(m_path.c_str());
 }
 
-ProgramFolders::ProgramFolders() {
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (!GetTempPathW(MAX_PATH + 1, temp)) agentdrv::ThrowLastError("GetTempPathW");
-    m_root = std::wstring(temp) + L"bench_dialog_start_" + std::to_wstring(GetCurrentProcessId());
-    if (!CreateDirectoryW(m_root.c_str(), nullptr)) agentdrv::ThrowLastError("CreateDirectoryW");
-}
+ProgramFolders::ProgramFolders() : m_root(agentdrv::NewTempFolder(L"bench_dialog_start_")) {}
 
-ProgramFolders::~ProgramFolders() {
-    // What cannot be removed (a program still closing) is left for the system's clean-up.
-    for (int i = 0; i < m_count; ++i) {
-        WIN32_FIND_DATAW fd;
-        HANDLE find = FindFirstFileW((m_folders[i] + L"*").c_str(), &fd);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((m_folders[i] + fd.cFileName).c_str());
-            } while (FindNextFileW(find, &fd));
-            FindClose(find);
-        }
-        RemoveDirectoryW(m_folders[i].c_str());
-    }
-    RemoveDirectoryW(m_root.c_str());
-}
+// What cannot be removed (a program still closing) is left for the system's clean-up.
+ProgramFolders::~ProgramFolders() { agentdrv::RemoveTree(m_root); }
 
 std::wstring ProgramFolders::Make(const wchar_t* name) {
-    if (m_count == static_cast<int>(std::size(m_folders))) agentdrv::ThrowWin32("too many folders", ERROR_TOO_MANY_NAMES);
-    std::wstring folder = m_root + L"\\" + name + L"\\";
+    std::wstring folder = m_root + name + L"\\";
     if (!CreateDirectoryW(folder.c_str(), nullptr)) agentdrv::ThrowLastError("CreateDirectoryW");
-    m_folders[m_count++] = folder;
     return folder;
 }
 

@@ -37,9 +37,7 @@ public:
     static void Copy(const std::wstring& from, const std::wstring& to);
 
 private:
-    std::wstring m_root;
-    std::wstring m_folders[4];
-    int m_count = 0;
+    std::wstring m_root;  // with a trailing backslash
 };
 
 }  // namespace bench

@@ -14,11 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "std/trc/trace.h"
 #include "std/trc/traceinfo.h"
+#include "tests/driver/child_process.h"
+#include "tests/driver/driver_error.h"
 
 #if __has_include(<spdlog/spdlog.h>)
 #include <spdlog/sinks/basic_file_sink.h>
@@ -177,15 +180,18 @@ Shared RunWithPartner() {
     Shared result;
     const std::wstring wstrFile = TempFile(L"bench_trace_shared.log");
     const std::string strStop = "bench_trace_stop_" + std::to_string(GetCurrentProcessId());
-    HANDLE hStop = CreateEventA(nullptr, TRUE, FALSE, strStop.c_str());
+    const agentdrv::UniqueHandle hStop(CreateEventA(nullptr, TRUE, FALSE, strStop.c_str()));
     wchar_t szwExe[MAX_PATH + 1] = {};
     GetModuleFileNameW(nullptr, szwExe, MAX_PATH + 1);
-    std::wstring wstrCmd = L"\"" + std::wstring(szwExe) + L"\" partner \"" + wstrFile + L"\" " +
-                           std::wstring(strStop.begin(), strStop.end());
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!hStop || !CreateProcessW(nullptr, wstrCmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    std::optional<agentdrv::ChildProcess> partner;
+    try {
+        if (hStop)
+            partner.emplace(szwExe, agentdrv::StartOptions{.arguments = L"partner " + agentdrv::QuoteArgument(wstrFile) +
+                                                                        L" " + std::wstring(strStop.begin(), strStop.end())});
+    } catch (const agentdrv::DriverError&) {
+        // Not started: the result then tells of no partner and no whole lines.
+    }
+    if (!partner)
         return result;
     // The partner is writing once the file has grown.
     for (int i = 0; i < 500; ++i) {
@@ -195,11 +201,8 @@ Shared RunWithPartner() {
         Sleep(10);
     }
     result.dRate = LinesPerSecondTo(wstrFile.c_str());
-    SetEvent(hStop);
-    WaitForSingleObject(pi.hProcess, 30000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    CloseHandle(hStop);
+    SetEvent(hStop.Get());
+    partner->Wait(30000);
 
     // Whole lines only: each of ours once, the partner's counted.
     FILE* pFile = _wfopen(wstrFile.c_str(), L"rb");

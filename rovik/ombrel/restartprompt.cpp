@@ -142,8 +142,8 @@ void OnCommand(HWND hWnd, int nId)
         // Esc or the close box, which Windows' dialog manager drops while
         // the IDCANCEL button is disabled and Wine's still sends.
         if (!::IsWindowEnabled(::GetDlgItem(hWnd, IDC_RESTART_BTN_POSTPONE))) break;
-        if (!Clock().CountdownRunning()) ::ShowWindow(hWnd, SW_HIDE);
-        break;
+        // An enabled one postpones as IDNO does.
+        [[fallthrough]];
     case IDNO:
         if (!Clock().CountdownRunning()) ::ShowWindow(hWnd, SW_HIDE);
         break;

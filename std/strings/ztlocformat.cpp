@@ -13,7 +13,7 @@ void ToHeapString(const std::wstring& wstrText, wchar_t** ppwszResult, int nLine
     ZTSTD_CHECK_OUT_PARAM(ppwszResult);
     *ppwszResult = ZTSTD_AllocHeapString(wstrText.c_str(), static_cast<int>(wstrText.size()));
     if (!*ppwszResult)
-        ZTERR_throwError(L"ZTSTD", ZTSTD_ERR::OutOfMemory, __FILE__, nLine, nullptr);
+        ZTERR_THROW_AT(__FILE__, nLine, L"ZTSTD", ZTSTD_ERR::OutOfMemory, nullptr);
 }
 
 }  // namespace

@@ -93,10 +93,10 @@ FILE* OpenTruncated(const std::wstring& wstrName, std::vector<char>& vecBuffer) 
 }  // namespace
 
 void TraceInfo::AddExtraFile(int nLevel, uint32_t nOptions, const wchar_t* szwName, uint32_t nSizeLimit) {
-    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, {}, {}, false, {}};
     if (nSizeLimit)
-        file.wstrPartFolder = WindowsTempFolder();  // traces: before the lock
+        WindowsTempFolder();  // the parts' folder is expanded here, never inside a line
     TraceCriticalSection::Guard guard(*m_pLock);
+    ExtraFile file{nLevel, nOptions, szwName ? szwName : L"", nSizeLimit, {}, {}, false};
     file.pFile.Reset(_wfopen(file.wstrName.c_str(), L"aN, ccs=UTF-8"));
     if (file.pFile) {
         file.vecBuffer.assign(8192, 0);
@@ -124,7 +124,7 @@ void TraceInfo::RotateExtraFile(ExtraFile& file) {
     WriteClosingLine(file.pFile.Get());
     CloseStream(file.pFile);
     const std::wstring wstrName =
-        file.wstrPartFolder + BaseNameOf(file.wstrName) + (file.bPart ? L".part1" : L".part2");
+        WindowsTempFolder() + BaseNameOf(file.wstrName) + (file.bPart ? L".part1" : L".part2");
     file.bPart = !file.bPart;
     file.pFile.Reset(OpenTruncated(wstrName, file.vecBuffer));
     if (file.pFile) {

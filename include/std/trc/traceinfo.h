@@ -95,7 +95,6 @@ private:
         std::vector<char> vecBuffer;
         UniqueStdio pFile;  // after its buffer, so it is closed first
         bool bPart;
-        std::wstring wstrPartFolder;  // expanded when the file is added, never inside a line
     };
 
     void EndTracing(bool bDestroying);
