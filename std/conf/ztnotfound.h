@@ -2,19 +2,13 @@
 // of its path.
 #pragma once
 
-#include <cwchar>
-
-#include "std/conv/ztconv.h"
+#include "std/err/errcatch.h"
 #include "std/err/errcodes.h"
-#include "std/err/error.h"
 
 namespace ZTSTDCONF {
 
 inline bool IsFileNotFound(ZTERR::Error* pError) {
-    constexpr int kPathNotFound = 1205;
-    const int nCode = pError->GetId();
-    return std::wcscmp(ZTSTD_NonNullText(pError->GetModule()), L"ZTSTD") == 0 &&
-           (nCode == ZTSTD_ERR::NotFound || nCode == kPathNotFound);
+    return ZTERR_IsStdError(pError, ZTSTD_ERR::NotFound) || ZTERR_IsStdError(pError, ZTSTD_ERR::PathNotFound);
 }
 
 }  // namespace ZTSTDCONF

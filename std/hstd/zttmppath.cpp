@@ -159,15 +159,6 @@ std::wstring TmpData::GetFullPath() const
     return ZTSTD_PathJoin(m_wstrSysRoot, m_wstrUserId);
 }
 
-namespace
-{
-    bool IsTimeout(ZTERR::Error* pError)
-    {
-        const wchar_t* szwModule = pError->GetModule();
-        return pError->GetId() == ZTSTD_ERR::Timeout && szwModule && std::wstring(szwModule) == L"ZTSTD";
-    }
-}
-
 void TmpData::TmpPathTry2Clean() noexcept
 {
     ZTDBG::CDbgTimeMeasurer3 timeMeasurer(L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean", 1);
@@ -192,7 +183,7 @@ void TmpData::TmpPathTry2Clean() noexcept
         // A folder in use by another process is expected and kept.
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
         ZTERR_TRACE_CAUGHT(5, pError, L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean");
-        if (!IsTimeout(pError))
+        if (!ZTERR_IsStdError(pError, ZTSTD_ERR::Timeout))
             ZTERR_TRACE_CAUGHT(1, pError, L"ZTSTD", "ZTSTD::ZTSTDTMP::TmpData::TmpPathTry2Clean");
     }
 }

@@ -22,17 +22,13 @@ constexpr char kBeforeUnlock[] = "ZTSTD::NfsReadWriteLockImpl::BeforeUnlock";
 constexpr wchar_t kStateFormat[] = L"%hs: nState=%d, nActive=%d, m_pLock='%p'";
 constexpr wchar_t kTimeoutFormat[] = L"%hs: STDE_TIMEOUT -- do partial Unlock, nState=%d, nActive=%d, m_pLock='%p'";
 
-bool IsTimeout(ZTERR::Error* pError) {
-    return pError->GetId() == ZTSTD_ERR::Timeout && pError->GetModule() && wcscmp(pError->GetModule(), L"ZTSTD") == 0;
-}
-
 // Takes the file lock; a timeout comes back as the error, any other failure goes on up.
 ZTSTD::CPointer<ZTERR::Error> LockOrTimeout(ZTSTD::SmartFileLock* pLock, bool bExclusive, long lTimeout) {
     try {
         pLock->Lock(bExclusive, lTimeout);
     } catch (...) {
         ZTSTD::CPointer<ZTERR::Error> pError(ZTERR_CONVERT_CAUGHT());
-        if (!IsTimeout(pError))
+        if (!ZTERR_IsStdError(pError, ZTSTD_ERR::Timeout))
             ZTERR_RethrowError(pError.Detach());
         return pError;
     }

@@ -31,10 +31,6 @@ constexpr int kKeyTaken2 = 1224;
 // reads it without a lock.
 std::atomic<ZTSTD::DefServerBusyHandlerImpl*> g_pHandler{nullptr};
 
-bool IsStdError(ZTERR::Error* pError, int nCode) {
-    return pError && pError->GetId() == nCode && std::wcscmp(ZTSTD_NonNullText(pError->GetModule()), L"ZTSTD") == 0;
-}
-
 void ReportMonitored(const wchar_t* szwSubsystem, const wchar_t* szwCode, const wchar_t* szwDescription,
                      const char* szFile, int nLine) {
     if (ZTSTD::TraceInfo* pTracer = ZTSTD_GetProcessTracer())
@@ -102,7 +98,7 @@ void ZTSTD::DefServerBusyHandlerImpl::OnServerBusyHandler(const wchar_t* szwSubs
             pStore->Find(wstrKey.c_str(), &pFound);
         } catch (...) {
             CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(4, kModule, kOnBusy));
-            if (!IsStdError(pError, ZTSTD_ERR::NotFound))
+            if (!ZTERR_IsStdError(pError, ZTSTD_ERR::NotFound))
                 ZTERR_RethrowError(pError.Detach());
             bMissing = true;
         }
@@ -122,7 +118,7 @@ void ZTSTD::DefServerBusyHandlerImpl::OnServerBusyHandler(const wchar_t* szwSubs
         } catch (...) {
             CPointer<ZTERR::Error> pError(ZTSTD_TRACE_CAUGHT_TWICE(4, kModule, kOnBusy));
             // Another thread started the block meanwhile: this event is in it.
-            if (!IsStdError(pError, kKeyTaken1) && !IsStdError(pError, kKeyTaken2))
+            if (!ZTERR_IsStdError(pError, kKeyTaken1) && !ZTERR_IsStdError(pError, kKeyTaken2))
                 ZTERR_RethrowError(pError.Detach());
         }
     } ZTERR_CATCH_TRACE(5, kModule, kOnBusy)

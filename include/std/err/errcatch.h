@@ -1,6 +1,8 @@
 // Catch sites: whatever was caught becomes a framework error.
 #pragma once
 
+#include <cwchar>
+
 #include "std/base/cpointer.h"
 #include "std/err/errapi.h"
 
@@ -9,6 +11,15 @@
 // anything else 1225. The new error carries the given file and line. The
 // caller owns the returned reference; never null.
 ZTERR::Error* ZTERR_ConvertCaughtException(const char* szFile, int nLine);
+
+// True for the framework's own ("ZTSTD") error of that code: how a catch site
+// tells the failure it expects from one it passes on.
+inline bool ZTERR_IsStdError(ZTERR::Error* pError, int nCode) {
+    if (!pError || pError->GetId() != nCode)
+        return false;
+    const wchar_t* szwModule = pError->GetModule();
+    return szwModule && std::wcscmp(szwModule, L"ZTSTD") == 0;
+}
 
 // The catch site's own position for the call above.
 #define ZTERR_CONVERT_CAUGHT() ZTERR_ConvertCaughtException(__FILE__, __LINE__)

@@ -61,6 +61,7 @@ enum : int {
     Timeout = 1197,
     AssertionFailed = 1198,
     Canceled = 1199,
+    PathNotFound = 1205,
     ThreadParamExists = 1222,
     ThreadParamMissing = 1223,
     UnexpectedFault = 1225,
