@@ -5,6 +5,7 @@
 
 #include "std/network/ztlazy.h"
 #include "std/time/ztdbgtime.h"
+#include "std/time/zttickcount.h"
 #include "std/trc/trace.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr const wchar_t* kModule = L"ZTGSR";
 
 // Milliseconds left until the deadline, 0 once it has passed.
 DWORD MsLeft(ULONGLONG nDeadline) {
-    const ULONGLONG nNow = GetTickCount64();
+    const ULONGLONG nNow = ZTSTD_GetTickCount64();
     return nNow >= nDeadline ? 0 : static_cast<DWORD>(nDeadline - nNow);
 }
 
@@ -56,7 +57,7 @@ struct AddressListTraits : ZTSTD::NullInvalid<addrinfo*> {
 }  // namespace
 
 ZTSTD::UniqueSocket ZTGSR::ConnectFirst(const addrinfo* pAddresses, DWORD dwBoundMs) {
-    const ULONGLONG nDeadline = GetTickCount64() + dwBoundMs;
+    const ULONGLONG nDeadline = ZTSTD_GetTickCount64() + dwBoundMs;
     for (const addrinfo* p = pAddresses; p; p = p->ai_next) {
         const DWORD dwLeft = MsLeft(nDeadline);
         if (dwLeft == 0)
@@ -102,7 +103,7 @@ ZTSTD::UniqueSocket ZTGSR::Connect(const char* szAddress, const char* szPort, DW
 
 ZTGSR::SendResult ZTGSR::SendAll(SOCKET s, const char* pData, size_t nSize, DWORD dwBoundMs, int& nError,
                                  size_t& nSent) {
-    const ULONGLONG nDeadline = GetTickCount64() + dwBoundMs;
+    const ULONGLONG nDeadline = ZTSTD_GetTickCount64() + dwBoundMs;
     nError = 0;
     nSent = 0;
     while (nSent < nSize) {
