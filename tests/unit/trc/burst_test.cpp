@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "std/base/ztunique.h"
 #include "std/trc/trace.h"
 #include "std/trc/traceinfo.h"
 #include "tests/driver/child_process.h"
@@ -25,14 +26,12 @@ protected:
     // A named event of this test's own, reset.
     std::wstring MakeEvent(const wchar_t* szwWhat) {
         std::wstring wstrName = std::wstring(L"trc_burst_") + szwWhat + L"_" + std::to_wstring(GetCurrentProcessId());
-        HANDLE h = CreateEventW(nullptr, TRUE, FALSE, wstrName.c_str());
-        EXPECT_TRUE(h);
-        m_vecEvents.push_back(h);
+        m_vecEvents.emplace_back(CreateEventW(nullptr, TRUE, FALSE, wstrName.c_str()));
+        EXPECT_TRUE(m_vecEvents.back());
         return wstrName;
     }
     void TearDown() override {
-        for (HANDLE h : m_vecEvents)
-            CloseHandle(h);
+        m_vecEvents.clear();
         TraceFileTest::TearDown();
     }
 
@@ -65,7 +64,7 @@ protected:
     }
 
     std::wstring m_wstrFile;
-    std::vector<HANDLE> m_vecEvents;
+    std::vector<ZTSTD::UniqueHandle> m_vecEvents;
 };
 
 // Each writer's lines arrive once and in its own order.
@@ -87,7 +86,7 @@ TEST_F(TraceProcesses, BurstsWithPausesAroundTheIdleBoundLoseNoLine) {
     for (int id = 0; id < 2; ++id)
         children.push_back(StartWriter(id, writers[id].nBursts, writers[id].nPerBurst, writers[id].nPauseMs, wstrGo, L"-"));
     Sleep(150);
-    SetEvent(m_vecEvents[0]);
+    SetEvent(m_vecEvents[0].Get());
     for (agentdrv::ChildProcess& child : children)
         EXPECT_EQ(0u, child.Wait(120000).value_or(99));
 
@@ -105,8 +104,8 @@ TEST_F(TraceProcesses, WriterKilledInABurstFreesTheFileAndMixesNoLine) {
     // starts once the victim holds the file.
     agentdrv::ChildProcess victim = StartWriter(0, 1000, 1000, 0, L"-", wstrStarted);
     agentdrv::ChildProcess survivor = StartWriter(1, 20, 100, 1, wstrGo, L"-");
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_vecEvents[1], 60000));
-    SetEvent(m_vecEvents[0]);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(m_vecEvents[1].Get(), 60000));
+    SetEvent(m_vecEvents[0].Get());
     Sleep(30);
     victim.Kill();
     ASSERT_TRUE(victim.Wait(10000).has_value());
