@@ -1,9 +1,14 @@
 #include "rounds.h"
+#include "bench/common/bench_clock.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace ParBench {
+
+double NowMs() { return bench_common::NowMs(); }
 
 double Samples::Median() const {
     std::vector<double> v = m_vecMs;

@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "bench/common/bench_clock.h"
-
 namespace ParBench {
 
-using bench_common::NowMs;
+double NowMs();
 
 // The times of one side over all rounds, in milliseconds.
 class Samples {
